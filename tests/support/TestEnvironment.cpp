@@ -1,0 +1,64 @@
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace dravik::test
+{
+namespace
+{
+juce::File currentHome;
+
+// Each test gets its own HOME and XDG_CONFIG_HOME, so no test touches the real user's files
+// and no test sees what another one left behind.
+class FreshHomeListener : public ::testing::EmptyTestEventListener
+{
+    void OnTestStart (const ::testing::TestInfo&) override
+    {
+        currentHome = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                          .getNonexistentChildFile ("dravik-test-home", "", false);
+        currentHome.createDirectory();
+        currentHome.getChildFile (".config").createDirectory();
+        setenv ("HOME", currentHome.getFullPathName().toRawUTF8(), 1);
+        setenv ("XDG_CONFIG_HOME", currentHome.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+    }
+
+    void OnTestEnd (const ::testing::TestInfo&) override
+    {
+        // Folders made read-only by a test must not stop the clean-up.
+        for (const auto& entry : juce::RangedDirectoryIterator (currentHome, true, "*",
+                                                                juce::File::findFilesAndDirectories))
+            entry.getFile().setReadOnly (false);
+
+        currentHome.setReadOnly (false, true);
+        currentHome.deleteRecursively();
+    }
+};
+
+struct Registration
+{
+    Registration()
+    {
+        // Before main's InitGoogleTest: the listener list exists from static start-up.
+        ::testing::UnitTest::GetInstance()->listeners().Append (new FreshHomeListener());
+    }
+};
+
+Registration registration;
+} // namespace
+
+juce::File testHome() { return currentHome; }
+juce::File testConfigHome() { return currentHome.getChildFile (".config"); }
+
+juce::File artefactFolder()
+{
+   #ifdef DRAVIK_TEST_ARTEFACTS
+    juce::File folder (DRAVIK_TEST_ARTEFACTS);
+   #else
+    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("dravik-test-artefacts");
+   #endif
+    folder.createDirectory();
+    return folder;
+}
+} // namespace dravik::test
