@@ -1,0 +1,110 @@
+#include "core/Enums.h"
+
+#include "host/platform/ApplicationDataFolder.h"
+
+#ifndef JucePlugin_Manufacturer
+ #define JucePlugin_Manufacturer "Korvane"
+#endif
+
+#ifndef JucePlugin_Name
+ #define JucePlugin_Name "Dravik-Free"
+#endif
+
+juce::StringArray Enums::_settings;
+
+namespace
+{
+constexpr int numEntries = 3;
+
+// Index order is the file's line order.
+const char* const keys[numEntries] { "uiscale", "checkforupdates", "" };
+
+juce::StringArray defaultEntries()
+{
+    return { juce::String (0.65f, 2), "1", "0" };
+}
+
+// One file for reading and writing, so a value written survives a restart.
+juce::File settingsFile()
+{
+    return Enums::getKorvaneFolder (JucePlugin_Name).getChildFile (".settings");
+}
+
+juce::File openedSettingsFile()
+{
+    auto file = settingsFile();
+
+    if (! file.existsAsFile())
+        file.create();
+
+    return file;
+}
+} // namespace
+
+juce::File Enums::getKorvaneFolder (juce::String subfolder)
+{
+    auto folder = korv::platform::makerFolder (JucePlugin_Manufacturer);
+
+    if (subfolder.isEmpty())
+        return folder;
+
+    auto child = folder.getChildFile (subfolder);
+
+    if (! child.isDirectory())
+        child.createDirectory();
+
+    return child;
+}
+
+juce::StringArray Enums::getSettings()
+{
+    if (_settings.size() == numEntries)
+        return _settings;
+
+    _settings = defaultEntries();
+
+    juce::StringArray lines;
+    openedSettingsFile().readLines (lines);
+
+    for (const auto& line : lines)
+    {
+        if (line.length() < 2)
+            continue;
+
+        juce::StringArray parts;
+        parts.addTokens (line, ":", "");
+
+        // A value can never hold ":"; anything else is not one of our lines.
+        if (parts.size() != 2)
+            continue;
+
+        for (int i = 0; i < numEntries; ++i)
+        {
+            if (parts[0] == keys[i])
+            {
+                _settings.set (i, parts[1]);
+                break;
+            }
+        }
+    }
+
+    return _settings;
+}
+
+void Enums::setSetting (int index, juce::String value)
+{
+    getSettings();
+
+    if (index < 0 || index >= numEntries)
+        return;
+
+    _settings.set (index, value);
+
+    juce::StringArray lines;
+
+    for (int i = 0; i < numEntries; ++i)
+        lines.add (juce::String (keys[i]) + ":" + _settings[i]);
+
+    // Failures stay silent: the value still holds for the rest of the process.
+    openedSettingsFile().replaceWithText (lines.joinIntoString ("\n"), false, false, "\r\n");
+}
