@@ -1,0 +1,478 @@
+#include "core/PluginCore.h"
+
+#include "core/GlobalIds.h"
+
+#include <cmath>
+
+namespace korv
+{
+namespace
+{
+// The module chain renders at most this many host samples in one call: the scratch buffers hold
+// four times as many, the product's module works four times oversampled.
+constexpr int maxRenderPart = RenderInfo::scratchSamplesPerBuffer / 4;
+
+int stagesForFactor (int factor)
+{
+    switch (factor)
+    {
+        case 2: return 1;
+        case 4: return 2;
+        case 8: return 3;
+        case 16: return 4;
+        default: return 0;
+    }
+}
+
+juce::String stateTag (const ProductInfo& info) { return info.productName.replace (" ", "_"); }
+
+float decibelsToGain (float dB) { return dB > -100.0f ? std::pow (10.0f, dB * 0.05f) : 0.0f; }
+
+juce::XmlElement* findParametersChild (juce::XmlElement& element)
+{
+    for (auto* child : element.getChildIterator())
+        if (child->getTagName().equalsIgnoreCase (kParameterTreeId))
+            return child;
+
+    return nullptr;
+}
+
+// A value that is not a finite number would pass every clamp and reach the audio: such a
+// parameter takes its default instead, as if the value were missing.
+void dropNonFiniteValues (juce::ValueTree& tree)
+{
+    static const juce::Identifier valueId ("value");
+
+    for (auto child : tree)
+        if (child.hasProperty (valueId) && ! std::isfinite ((double) child.getProperty (valueId)))
+            child.removeProperty (valueId, nullptr);
+}
+
+void setNotifyingHost (juce::AudioProcessorValueTreeState& tree, const juce::String& id, float rawValue)
+{
+    if (auto* parameter = tree.getParameter (id))
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (rawValue));
+}
+} // namespace
+
+PluginCore::PluginCore (juce::AudioProcessor& processorToUse, IPluginFactory& factory)
+    : processor (processorToUse),
+      capabilities (factory.pluginCapabilities()),
+      productInfo (factory.createProductInfo()),
+      preferenceManager (productInfo),
+      presetManager (productInfo, preferenceManager),
+      signalChain ([&]
+      {
+          // Preset folders and the default preset path come before the chain exists.
+          for (auto folder : { presetManager.getFactoryPresetDirectory(), presetManager.getUserPresetDirectory() })
+              if (folder.getFullPathName().isEmpty() || ! folder.exists())
+                  folder.createDirectory();
+
+          presetManager.loadDefaultPreset();
+          return factory.createSignalChain();
+      }()),
+      oversampler (2, (size_t) stagesForFactor (capabilities.oversamplingFactor),
+                   juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, true),
+      undoManager (30000, 30),
+      parameters (processor, &undoManager, juce::Identifier (kParameterTreeId), createParameterLayout()),
+      stateA (stateTag (productInfo)),
+      stateB (stateTag (productInfo))
+{
+    // Fresh children carry only their IDs until a value next changes; a snapshot of this state
+    // therefore loads every parameter's default.
+    parameters.state = juce::ValueTree (juce::Identifier (kParameterTreeId));
+
+    saveState (&stateA, true);
+    saveState (&stateB, true);
+
+    if (capabilities.hasBypass)
+        bypassValue = parameters.getRawParameterValue (kParameter_GlobalBypass);
+    if (capabilities.hasMix)
+        mixValue = parameters.getRawParameterValue (kParameter_GlobalMix);
+    if (capabilities.hasInputGain)
+        inputGainValue = parameters.getRawParameterValue (kParameter_GlobalInputFader);
+    if (capabilities.hasOutputGain)
+        outputGainValue = parameters.getRawParameterValue (kParameter_GlobalOutputVolume);
+
+    connectModules();
+
+    presetManager.addListener (this);
+}
+
+PluginCore::~PluginCore()
+{
+    presetManager.removeListener (this);
+}
+
+int PluginCore::guiSizeIndexForPercent (double savedPercent)
+{
+    if (! std::isfinite (savedPercent))
+        savedPercent = 100.0;
+
+    const auto v = (int) savedPercent;
+    const int last = (int) vossel_EditorSizes.size() - 1;
+
+    for (int i = 0; i <= last; ++i)
+        if (vossel_EditorSizes[(size_t) i] >= v)
+            return i;
+
+    // Past the largest size: the largest choice, not an index out of range.
+    return last;
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout PluginCore::createParameterLayout()
+{
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+
+    const auto guiSize = preferenceManager.getPreference (kParameter_GlobalUISize, 100.0);
+    layout.add (createChoiceParameter (kParameter_GlobalUISize, kParameter_GlobalUISize,
+                                       vossel_EditorSizeNames(), guiSizeIndexForPercent (guiSize)));
+
+    if (capabilities.hasBypass)
+        layout.add (createBoolParameter (kParameter_GlobalBypass, kParameter_GlobalBypass, false));
+
+    if (capabilities.hasMix)
+    {
+        layout.add (createBoolParameter (kParameter_GlobalMixLock, kParameter_GlobalMixLock, false));
+        layout.add (createContinuousParameter (kParameter_GlobalMix, kParameter_GlobalMix, { 0.0f, 1.0f }, 1.0f,
+                                               linear, normalisedPercent));
+    }
+
+    if (capabilities.hasInputGain)
+        layout.add (createContinuousParameter (kParameter_GlobalInputFader, kParameter_GlobalInputFader,
+                                               capabilities.inputGainRange, 0.0f, linear, decibel));
+
+    if (capabilities.hasOutputGain)
+        layout.add (createContinuousParameter (kParameter_GlobalOutputVolume, kParameter_GlobalOutputVolume,
+                                               capabilities.outputGainRange, 0.0f, linear, decibel));
+
+    layout.add (createBoolParameter (kParameter_GlobalAB, kParameter_GlobalAB, false));
+
+    for (auto& module : signalChain)
+    {
+        auto& info = module->getModuleInfo();
+        auto group = std::make_unique<juce::AudioProcessorParameterGroup> (info.moduleId, info.moduleName, ":");
+
+        for (auto& parameter : module->getParameterList().parameters)
+            group->addChild (std::move (parameter));
+
+        layout.add (std::move (group));
+    }
+
+    return layout;
+}
+
+void PluginCore::connectModules()
+{
+    for (auto& module : signalChain)
+    {
+        auto& info = module->getModuleInfo();
+        info.parameterTree = &parameters;
+
+        std::vector<std::atomic<float>*> values;
+        for (auto& parameter : module->getParameterList().parameters)
+            values.push_back (parameters.getRawParameterValue (parameter->getParameterID()));
+        info.parameterValues = std::move (values);
+
+        for (auto& parameter : module->getParameterList().parameters)
+            parameters.addParameterListener (parameter->getParameterID(), module.get());
+
+        for (auto& parameter : module->getParameterList().parameters)
+        {
+            const auto id = parameter->getParameterID();
+            if (auto* value = parameters.getRawParameterValue (id))
+                module->parameterChanged (id, value->load());
+        }
+    }
+}
+
+//==============================================================================
+void PluginCore::prepare (RenderSpec& spec)
+{
+    const int factor = capabilities.oversamplingFactor;
+    const int blockSize = juce::jlimit (1, maxRenderPart, spec.maximumBlockSize);
+    const int hostBlockSize = spec.maximumBlockSize;
+    const double rate = spec.sampleRate;
+
+    preparedBlockSize = blockSize;
+    oversampler.initProcessing ((size_t) blockSize);
+
+    const int f = juce::jmax (1, factor);
+    spec.maximumBlockSize = blockSize * f;
+    spec.sampleRate = rate * f;
+
+    for (auto& module : signalChain)
+        module->prepare (spec);
+
+    workBuffer.setSize (spec.numChannels, blockSize * f);
+    workBuffer.clear();
+
+    spec.maximumBlockSize = hostBlockSize;
+    spec.sampleRate = rate;
+
+    mixFader.prepare (rate);
+    dryBuffer.setSize (spec.numChannels, blockSize);
+    dryBuffer.clear();
+
+    ringSize = (int) juce::nextPowerOfTwo (maxDryDelay);
+    writeIndex = 0;
+    dryDelayRing.setSize (spec.numChannels, ringSize);
+    dryDelayRing.clear();
+
+    inputFader.prepare (rate);
+    outputFader.prepare (rate);
+}
+
+void PluginCore::reset()
+{
+    oversampler.reset();
+
+    for (auto& module : signalChain)
+        module->reset();
+
+    mixFader.reset();
+    inputFader.reset();
+    outputFader.reset();
+
+    dryDelayRing.clear();
+    writeIndex = 0;
+}
+
+int PluginCore::getLatencyInSamples()
+{
+    const int factor = juce::jmax (1, capabilities.oversamplingFactor);
+    auto latency = (int) oversampler.getLatencyInSamples();
+
+    for (auto& module : signalChain)
+        latency += module->getModuleInfo().latencyInSamples / factor;
+
+    return latency;
+}
+
+void PluginCore::render (juce::AudioBuffer<float>& buffer, RenderInfo& info)
+{
+    const int total = info.numSamples;
+
+    const float bypass = bypassValue != nullptr ? bypassValue->load() : 0.0f;
+    const float mix = mixValue != nullptr ? mixValue->load() : 1.0f;
+    const float inputDb = (inputGainValue != nullptr && bypass == 0.0f) ? inputGainValue->load() : 0.0f;
+    const float outputDb = (outputGainValue != nullptr && bypass == 0.0f) ? outputGainValue->load() : 0.0f;
+
+    if (total <= 0 || total <= preparedBlockSize)
+    {
+        renderPart (buffer, 0, juce::jmax (0, total), info, bypass, mix, inputDb, outputDb);
+        return;
+    }
+
+    // A block longer than prepared is rendered in parts that fit; per-sample processing makes
+    // the result the same as with smaller host blocks.
+    for (int start = 0; start < total; start += preparedBlockSize)
+        renderPart (buffer, start, juce::jmin (preparedBlockSize, total - start), info, bypass, mix, inputDb, outputDb);
+
+    info.numSamples = total;
+}
+
+void PluginCore::renderPart (juce::AudioBuffer<float>& whole, int startSample, int n, RenderInfo& info,
+                             float bypass, float mix, float inputDb, float outputDb)
+{
+    const int numChannels = whole.getNumChannels();
+    juce::AudioBuffer<float> buffer (whole.getArrayOfWritePointers(), numChannels, startSample, n);
+    info.numSamples = n;
+
+    const int factor = capabilities.oversamplingFactor;
+
+    // Dry copy, before the input gain.
+    dryBuffer.setSize (numChannels, n, false, false, true);
+    for (int ch = 0; ch < numChannels; ++ch)
+        dryBuffer.copyFrom (ch, 0, buffer, ch, 0, n);
+
+    inputFader.setTarget (decibelsToGain (inputDb));
+    inputFader.render (buffer, info);
+
+    if (factor > 1)
+    {
+        juce::dsp::AudioBlock<float> block (buffer);
+        auto up = oversampler.processSamplesUp (block.getSubBlock (0, (size_t) n));
+        info.numSamples = n * factor;
+
+        workBuffer.setSize (numChannels, n * factor, false, false, true);
+        const auto upChannels = juce::jmin ((int) up.getNumChannels(), numChannels);
+        const auto upSamples = juce::jmin ((int) up.getNumSamples(), n * factor);
+        for (int ch = 0; ch < upChannels; ++ch)
+            workBuffer.copyFrom (ch, 0, up.getChannelPointer ((size_t) ch), upSamples);
+
+        for (auto& module : signalChain)
+            module->render (workBuffer, info);
+
+        const auto backSamples = juce::jmin (upSamples, info.numSamples);
+        for (int ch = 0; ch < upChannels; ++ch)
+            juce::FloatVectorOperations::copy (up.getChannelPointer ((size_t) ch), workBuffer.getReadPointer (ch), backSamples);
+
+        auto down = block.getSubBlock (0, (size_t) n);
+        oversampler.processSamplesDown (down);
+        info.numSamples = n;
+
+        for (int ch = 0; ch < numChannels; ++ch)
+            workBuffer.copyFrom (ch, 0, buffer, ch, 0, n);
+    }
+    else
+    {
+        workBuffer.setSize (numChannels, n, false, false, true);
+        for (int ch = 0; ch < numChannels; ++ch)
+            workBuffer.copyFrom (ch, 0, buffer, ch, 0, n);
+
+        for (auto& module : signalChain)
+            module->render (workBuffer, info);
+    }
+
+    // Dry delay: the dry path lines up with the processed one.
+    const int latency = getLatencyInSamples();
+    const int delay = latency < 0 ? 0 : juce::jmin (latency, maxDryDelay);
+
+    if (delay != dryDelay)
+    {
+        dryDelay = delay;
+        dryDelayRing.clear();
+        writeIndex = 0;
+    }
+
+    if (ringSize > 0)
+    {
+        const int mask = ringSize - 1;
+        const int ringChannels = juce::jmin (numChannels, dryDelayRing.getNumChannels());
+        // Chunks no longer than ringSize - delay: a chunk's writes never overwrite what it still has to read.
+        const int chunk = ringSize - dryDelay;
+
+        for (int done = 0; done < n;)
+        {
+            const int m = juce::jmin (chunk, n - done);
+            const int readIndex = (writeIndex - dryDelay) & mask;
+
+            for (int ch = 0; ch < ringChannels; ++ch)
+            {
+                auto* ring = dryDelayRing.getWritePointer (ch);
+                auto* dry = dryBuffer.getWritePointer (ch, done);
+
+                const int firstWrite = juce::jmin (m, ringSize - writeIndex);
+                juce::FloatVectorOperations::copy (ring + writeIndex, dry, firstWrite);
+                juce::FloatVectorOperations::copy (ring, dry + firstWrite, m - firstWrite);
+
+                const int firstRead = juce::jmin (m, ringSize - readIndex);
+                juce::FloatVectorOperations::copy (dry, ring + readIndex, firstRead);
+                juce::FloatVectorOperations::copy (dry + firstRead, ring, m - firstRead);
+            }
+
+            writeIndex = (writeIndex + m) & mask;
+            done += m;
+        }
+    }
+
+    // Crossfade from the dry to the processed signal.
+    mixFader.setTarget ((1.0f - bypass) * mix);
+
+    for (int i = 0; i < n;)
+    {
+        if (mixFader.isRamping())
+        {
+            const float g = mixFader.next();
+
+            for (int ch = 0; ch < numChannels; ++ch)
+            {
+                auto* out = buffer.getWritePointer (ch);
+                out[i] = dryBuffer.getSample (ch, i) * (1.0f - g) + workBuffer.getSample (ch, i) * g;
+            }
+
+            ++i;
+            continue;
+        }
+
+        // Constant from here on (every further advance gives the target): a whole run at a time.
+        const float g = mixFader.next();
+
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            auto* out = buffer.getWritePointer (ch);
+            const auto* dry = dryBuffer.getReadPointer (ch);
+            const auto* wet = workBuffer.getReadPointer (ch);
+
+            for (int k = i; k < n; ++k)
+                out[k] = dry[k] * (1.0f - g) + wet[k] * g;
+        }
+
+        break;
+    }
+
+    outputFader.setTarget (decibelsToGain (outputDb));
+    outputFader.render (buffer, info);
+}
+
+//==============================================================================
+void PluginCore::saveState (juce::XmlElement* element, bool withLocation) { handlePresetSave (element, withLocation); }
+
+void PluginCore::loadState (juce::XmlElement* element, bool fromHost) { handlePresetLoad (element, fromHost); }
+
+void PluginCore::handlePresetSave (juce::XmlElement* element, bool withLocation)
+{
+    if (element == nullptr)
+        return;
+
+    if (auto* old = findParametersChild (*element))
+        element->removeChildElement (old, true);
+
+    // copyState takes in changes not yet flushed, so the save holds the values of this moment.
+    if (auto xml = parameters.copyState().createXml())
+        element->addChildElement (xml.release());
+
+    if (withLocation)
+        element->setAttribute (kPresetLocation, presetManager.getPresetPath());
+}
+
+void PluginCore::handlePresetLoad (juce::XmlElement* element, bool fromHost)
+{
+    if (element == nullptr)
+        return;
+
+    if (auto* child = findParametersChild (*element))
+    {
+        auto raw = [this] (const juce::String& id)
+        {
+            auto* value = parameters.getRawParameterValue (id);
+            return value != nullptr ? value->load() : 0.0f;
+        };
+
+        const float guiSize = raw (kParameter_GlobalUISize);
+        const float bypass = (capabilities.hasBypass && raw (kParameter_GlobalBypass) != 0.0f) ? 1.0f : 0.0f;
+        const float mix = capabilities.hasMix ? raw (kParameter_GlobalMix) : 1.0f;
+        const bool mixLock = capabilities.hasMixLock && raw (kParameter_GlobalMixLock) != 0.0f;
+
+        auto tree = juce::ValueTree::fromXml (*child);
+        dropNonFiniteValues (tree);
+        parameters.replaceState (tree);
+
+        if (! fromHost)
+        {
+            if (capabilities.hasBypass)
+                setNotifyingHost (parameters, kParameter_GlobalBypass, bypass);
+
+            if (capabilities.hasMix)
+            {
+                if (mixLock)
+                    setNotifyingHost (parameters, kParameter_GlobalMix, mix);
+
+                setNotifyingHost (parameters, kParameter_GlobalMixLock, mixLock ? 1.0f : 0.0f);
+            }
+
+            setNotifyingHost (parameters, kParameter_GlobalUISize, guiSize);
+            return;
+        }
+    }
+
+    if (fromHost)
+    {
+        const auto location = element->getStringAttribute (kPresetLocation);
+
+        if (location.isNotEmpty())
+            presetManager.setPresetPath (location);
+    }
+}
+} // namespace korv

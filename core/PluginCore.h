@@ -1,0 +1,81 @@
+#pragma once
+
+#include "core/CoreInterfaces.h"
+#include "core/GainFader.h"
+#include "core/ImageManager.h"
+#include "core/PreferenceManager.h"
+#include "core/PresetManager.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+namespace korv
+{
+// The framework core: parameter tree, global gains and bypass, oversampling around the product's
+// module chain, the latency-matched dry path, state and the A/B snapshots.
+class PluginCore : public IPluginCore, public PresetManagerListener
+{
+public:
+    PluginCore (juce::AudioProcessor& processor, IPluginFactory& factory);
+    ~PluginCore() override;
+
+    void reset() override;
+    void prepare (RenderSpec& spec) override;
+    void render (juce::AudioBuffer<float>& buffer, RenderInfo& info) override;
+    int getLatencyInSamples() override;
+    ProductInfo& getProductInfo() override { return productInfo; }
+    juce::AudioProcessorValueTreeState& getParameterTree() override { return parameters; }
+    juce::XmlElement* getAState() override { return &stateA; }
+    juce::XmlElement* getBState() override { return &stateB; }
+    IPresetManager& getPresetManager() override { return presetManager; }
+    SignalChain& getSignalChain() override { return signalChain; }
+    IImageManager& getImageManager() override { return imageManager; }
+    IPreferenceManager& getPreferenceManager() override { return preferenceManager; }
+    PluginCapabilities& getPluginCapabilities() override { return capabilities; }
+    void saveState (juce::XmlElement* element, bool withLocation) override;
+    void loadState (juce::XmlElement* element, bool fromHost) override;
+    void handlePresetLoad (juce::XmlElement* element, bool fromHost) override;
+    void handlePresetSave (juce::XmlElement* element, bool withLocation) override;
+
+    // Index of the GUI-size choice for a saved size in percent (past the last choice: the last).
+    static int guiSizeIndexForPercent (double savedPercent);
+
+    // Largest host block the core handles in one piece; longer blocks are rendered in parts.
+    int getPreparedBlockSize() const noexcept { return preparedBlockSize; }
+
+private:
+    juce::AudioProcessor& processor;
+    PluginCapabilities capabilities;
+    ProductInfo productInfo;
+    PreferenceManager preferenceManager;
+    PresetManager presetManager;
+    SignalChain signalChain;
+    ImageManager imageManager;
+    juce::dsp::Oversampling<float> oversampler;
+    GainFader mixFader;
+    GainFader inputFader;
+    GainFader outputFader;
+    juce::AudioBuffer<float> workBuffer;
+    juce::AudioBuffer<float> dryBuffer;
+    juce::UndoManager undoManager;
+    juce::AudioProcessorValueTreeState parameters;
+    juce::XmlElement stateA;
+    juce::XmlElement stateB;
+    juce::AudioBuffer<float> dryDelayRing;
+    int maxDryDelay = 44100;
+    int dryDelay = 0;
+    int ringSize = 0;
+    int writeIndex = 0;
+
+    // Raw values of the global parameters, looked up once here rather than by ID every block.
+    std::atomic<float>* bypassValue = nullptr;
+    std::atomic<float>* mixValue = nullptr;
+    std::atomic<float>* inputGainValue = nullptr;
+    std::atomic<float>* outputGainValue = nullptr;
+    int preparedBlockSize = 0;
+
+    juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+    void connectModules();
+    void renderPart (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, RenderInfo& info,
+                     float bypass, float mix, float inputDb, float outputDb);
+};
+} // namespace korv
