@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds the plug-ins, installs them for the current user (~/.lv2, ~/.vst3) and runs the
+# offline host's demo: a drum-like signal rendered at a few Rozaz settings.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${DRAVIK_BUILD_DIR:-$root/build}"
+
+"$root/scripts/ensure-packages.sh"
+"$root/scripts/build.sh"
+
+artefacts="$build/DravikFree_artefacts/Release"
+mkdir -p "$HOME/.lv2" "$HOME/.vst3"
+rm -rf "$HOME/.lv2/Dravik-Free.lv2" "$HOME/.vst3/Dravik-Free.vst3"
+cp -r "$artefacts/LV2/Dravik-Free.lv2" "$HOME/.lv2/"
+cp -r "$artefacts/VST3/Dravik-Free.vst3" "$HOME/.vst3/"
+echo "Installed $HOME/.lv2/Dravik-Free.lv2 and $HOME/.vst3/Dravik-Free.vst3"
+echo "Standalone: $artefacts/Standalone/Dravik-Free"
+
+demo="$build/demo"
+mkdir -p "$demo"
+"$build/host/offline/dravik-offline" --demo "$demo" "$@"
