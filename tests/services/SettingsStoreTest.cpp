@@ -1,0 +1,123 @@
+#include "core/Enums.h"
+
+#include "ServicesTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace dravik::test;
+
+namespace
+{
+// Each test starts as a freshly loaded plug-in would: nothing read yet.
+class SettingsStore : public ::testing::Test
+{
+protected:
+    void SetUp() override { Enums::_settings.clear(); }
+    void TearDown() override { Enums::_settings.clear(); }
+
+    static juce::File storeFolder() { return testConfigHome().getChildFile ("Korvane/Dravik-Free"); }
+    static juce::File settingsFile() { return storeFolder().getChildFile (".settings"); }
+};
+} // namespace
+
+TEST_F (SettingsStore, FreshAccountGetsDefaultsAndAnEmptyFileInTheStoreFolder)
+{
+    const auto settings = Enums::getSettings();
+
+    EXPECT_EQ (settings, juce::StringArray ({ "0.65", "1", "0" }));
+    ASSERT_TRUE (settingsFile().existsAsFile());
+    EXPECT_EQ (settingsFile().getSize(), 0);
+}
+
+TEST_F (SettingsStore, ReadsTheFileLineByLineSkippingWhatIsNotAnEntry)
+{
+    struct Case { const char* name; juce::String content; juce::StringArray expected; };
+    const Case cases[] {
+        { "later line wins", "checkforupdates:0\r\ncheckforupdates:1", { "0.65", "1", "0" } },
+        { "no colon", "checkforupdates", { "0.65", "1", "0" } },
+        { "two colons", "checkforupdates:1:2", { "0.65", "1", "0" } },
+        { "key case matters", "CheckForUpdates:0", { "0.65", "1", "0" } },
+        { "blank kept in key", " checkforupdates:0", { "0.65", "1", "0" } },
+        { "empty value", "checkforupdates:", { "0.65", "", "0" } },
+        { "empty key", ":7", { "0.65", "1", "7" } },
+        { "too short", "x\n:\n", { "0.65", "1", "0" } },
+        { "LF and CR ends", "uiscale:0.8\ncheckforupdates:0\r:3", { "0.8", "0", "3" } },
+        { "good among bad", "junk\r\nuiscale:1.0\r\nfoo:bar\r\ncheckforupdates:0:0\r\n:5",
+          { "1.0", "1", "5" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        Enums::_settings.clear();
+        writeFile (settingsFile(), c.content);
+        EXPECT_EQ (Enums::getSettings(), c.expected) << c.name;
+    }
+}
+
+TEST_F (SettingsStore, ReadsTheFileOnlyOncePerProcess)
+{
+    writeFile (settingsFile(), "checkforupdates:0");
+    EXPECT_EQ (Enums::getSettings()[1], "0");
+
+    writeFile (settingsFile(), "checkforupdates:1");
+    EXPECT_EQ (Enums::getSettings()[1], "0");
+}
+
+TEST_F (SettingsStore, SetSettingWritesTheExactFileAndSurvivesANewProcess)
+{
+    Enums::setSetting (1, "0");
+
+    EXPECT_EQ (readBytes (settingsFile()), juce::String ("uiscale:0.65\r\ncheckforupdates:0\r\n:0"));
+    EXPECT_EQ (Enums::getSettings()[1], "0");
+
+    // One file: nothing else is written next to it.
+    EXPECT_EQ (storeFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+
+    Enums::_settings.clear();
+    EXPECT_EQ (Enums::getSettings(), juce::StringArray ({ "0.65", "0", "0" }));
+
+    Enums::setSetting (1, "1");
+    Enums::_settings.clear();
+    EXPECT_EQ (Enums::getSettings()[1], "1");
+}
+
+TEST_F (SettingsStore, SetSettingKeepsEntriesReadFromTheFile)
+{
+    writeFile (settingsFile(), ":9\r\nuiscale:0.8");
+
+    Enums::setSetting (1, "0");
+
+    EXPECT_EQ (readBytes (settingsFile()), juce::String ("uiscale:0.8\r\ncheckforupdates:0\r\n:9"));
+}
+
+TEST_F (SettingsStore, IndexOutOfRangeChangesNothing)
+{
+    Enums::setSetting (3, "x");
+    Enums::setSetting (-1, "x");
+
+    EXPECT_EQ (Enums::getSettings(), juce::StringArray ({ "0.65", "1", "0" }));
+    EXPECT_EQ (settingsFile().getSize(), 0);
+}
+
+TEST_F (SettingsStore, UnwritableFileIsSilentAndTheValueHoldsInProcess)
+{
+    // A non-empty folder where the file should be: neither readable nor replaceable, also for root.
+    writeFile (settingsFile().getChildFile ("keep"), "x");
+
+    EXPECT_EQ (Enums::getSettings(), juce::StringArray ({ "0.65", "1", "0" }));
+    Enums::setSetting (1, "0");
+
+    EXPECT_EQ (Enums::getSettings()[1], "0");
+    EXPECT_TRUE (settingsFile().isDirectory());
+}
+
+TEST_F (SettingsStore, MakerFolderIsCreatedOnlyForANamedSubfolder)
+{
+    const auto maker = Enums::getKorvaneFolder ("");
+    EXPECT_EQ (maker, testConfigHome().getChildFile ("Korvane"));
+    EXPECT_FALSE (maker.exists());
+
+    const auto child = Enums::getKorvaneFolder ("Dravik-Free");
+    EXPECT_EQ (child, storeFolder());
+    EXPECT_TRUE (child.isDirectory());
+}
