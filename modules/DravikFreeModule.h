@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/GainFader.h"
+#include "modules/BandSplitter.h"
+#include "modules/ModuleBase.h"
+#include "modules/ParallelSaturator.h"
+#include "modules/SoftClipper.h"
+#include "modules/TransientShapers.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+
+namespace korv
+{
+// The product's processing: four times oversampled, the signal is split at 40 Hz and 20 kHz;
+// the middle band's transients are shaped by the Rozaz amount and saturated in parallel, the
+// middle band's level is compensated above the centre of Rozaz, and the sum is soft-clipped.
+class DravikFreeModule : public ModuleBase
+{
+public:
+    // Band buffers come from the render's scratch set: 131072 samples at four times the host
+    // rate, so a block holds at most this many host samples and 2 channels.
+    static constexpr int maxSamplesPerBlock = RenderInfo::scratchSamplesPerBuffer / 4;
+    static constexpr int maxChannels = 2;
+
+    DravikFreeModule();
+    ~DravikFreeModule() override;
+
+    ParameterList getParameterList() override;
+    void reset() override;
+    void prepare (RenderSpec& spec) override;
+    void render (juce::AudioBuffer<float>& buffer, RenderInfo& info) override;
+
+    const GainFader& getBandRamp (int band) const noexcept { return bandRamps[(size_t) band]; }
+
+private:
+    void updateControls (float rozaz) noexcept;
+    void renderPart (juce::AudioBuffer<float>& buffer, int startSample, int numSamples,
+                     int numChannels, RenderInfo& info) noexcept;
+
+    int oversamplingFactor = 4;
+    juce::dsp::Oversampling<float> oversampler;
+    juce::AudioBuffer<float> work;
+    BandSplitter bandSplitter;
+    AttackShaper attackShaper;
+    SustainShaper sustainShaper;
+    ParallelSaturator saturator;
+    SoftClipper clipper;
+    int bandCount = 3;
+    std::array<GainFader, 3> bandRamps;
+
+    // What the last prepare sized everything for.
+    int preparedBlockSize = 0;
+    int preparedChannels = 0;
+
+    JUCE_DECLARE_NON_COPYABLE (DravikFreeModule)
+};
+} // namespace korv
