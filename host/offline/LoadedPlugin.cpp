@@ -1,0 +1,87 @@
+#include "host/offline/LoadedPlugin.h"
+
+#include <dlfcn.h>
+
+namespace korv::aax
+{
+namespace
+{
+template <typename Function>
+bool resolve (void* handle, const char* name, Function& function, std::string& error)
+{
+    function = reinterpret_cast<Function> (dlsym (handle, name));
+    if (function == nullptr && error.empty())
+        error = std::string ("the library exports no ") + name;
+    return function != nullptr;
+}
+} // namespace
+
+std::unique_ptr<LoadedPlugin> LoadedPlugin::load (const std::string& path, std::string& error)
+{
+    error.clear();
+    std::unique_ptr<LoadedPlugin> plugin (new LoadedPlugin());
+
+    plugin->handle = dlopen (path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (plugin->handle == nullptr)
+    {
+        const char* reason = dlerror();
+        error = "cannot load the plug-in library " + path + (reason != nullptr ? std::string (": ") + reason : "");
+        return {};
+    }
+
+    auto* p = plugin.get();
+    resolve (p->handle, "ACFStartup", p->startupEntry, error);
+    resolve (p->handle, "ACFShutdown", p->shutdownEntry, error);
+    resolve (p->handle, "ACFGetSDKVersion", p->versionEntry, error);
+    resolve (p->handle, "ACFRegisterPlugin", p->registerPluginEntry, error);
+    resolve (p->handle, "ACFRegisterComponent", p->registerComponentEntry, error);
+    resolve (p->handle, "ACFGetClassFactory", p->classFactoryEntry, error);
+    resolve (p->handle, "ACFCanUnloadNow", p->canUnloadEntry, error);
+    resolve (p->handle, "GetEffectDescriptions", p->describeEntry, error);
+    if (! error.empty())
+    {
+        error = path + ": " + error;
+        return {};
+    }
+
+    std::uint64_t version = 0;
+    if (p->versionEntry (&version) != kOk || (version >> 32) != (kInterfaceVersion >> 32))
+    {
+        error = path + ": the library speaks another version of the plug-in interface";
+        return {};
+    }
+
+    if (p->startupEntry() != kOk)
+    {
+        error = path + ": the library did not start";
+        return {};
+    }
+
+    p->started = true;
+    return plugin;
+}
+
+LoadedPlugin::~LoadedPlugin()
+{
+    if (started)
+        shutdownEntry();
+
+    // A library with live objects stays loaded: unloading it would pull code from under them.
+    if (handle != nullptr && (canUnloadEntry == nullptr || canUnloadEntry() == kOk))
+        dlclose (handle);
+}
+
+std::uint64_t LoadedPlugin::interfaceVersion() const
+{
+    std::uint64_t version = 0;
+    versionEntry (&version);
+    return version;
+}
+
+FactoryPtr LoadedPlugin::getFactory (const std::string& classId, Result& result) const
+{
+    IInstanceFactory* factory = nullptr;
+    result = classFactoryEntry (classId.c_str(), &factory);
+    return FactoryPtr (result == kOk ? factory : nullptr);
+}
+} // namespace korv::aax
