@@ -125,7 +125,8 @@ void DravikFreeModule::render (juce::AudioBuffer<float>& buffer, RenderInfo& inf
         return;
 
     const int hostSamples = info.numSamples;
-    const int numChannels = std::min ({ buffer.getNumChannels(), preparedChannels, maxChannels });
+    const int numChannels = std::min ({ buffer.getNumChannels(), preparedChannels, maxChannels,
+                                        info.scratchBuffers[0].getNumChannels() });
     const int available = std::min (hostSamples, buffer.getNumSamples());
 
     // Parts no longer than what prepare sized for and what the scratch buffers hold, so that

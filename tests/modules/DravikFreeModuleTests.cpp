@@ -294,6 +294,66 @@ TEST (DravikFreeModule, LeavesSpecAndSampleCountAsItFoundThem)
     }
 }
 
+TEST (DravikFreeModule, NeverWritesPastItsBuffers)
+{
+    const auto input = dravik::test::makeTestSignal (hostRate, 100, 0.3f);
+
+    ModuleFixture exact, overstated;
+    exact.prepare (hostRate, 512);
+    overstated.prepare (hostRate, 512);
+    const auto expected = exact.process (input, { 100 });
+
+    // A sample count beyond the buffer is held to the buffer and given back unchanged.
+    juce::AudioBuffer<float> block (input);
+    overstated.info.numSamples = 1000;
+    overstated.module.render (block, overstated.info);
+    EXPECT_EQ (overstated.info.numSamples, 1000);
+    EXPECT_TRUE (dravik::test::identical (block, expected));
+
+    // Channels past the two the module handles are left alone.
+    ModuleFixture wide;
+    wide.prepare (hostRate, 512);
+    juce::AudioBuffer<float> threeChannels (3, 100);
+    for (int ch = 0; ch < 2; ++ch)
+        threeChannels.copyFrom (ch, 0, input, ch, 0, 100);
+    threeChannels.copyFrom (2, 0, input, 0, 0, 100);
+    wide.info.numSamples = 100;
+    wide.module.render (threeChannels, wide.info);
+    for (int i = 0; i < 100; ++i)
+    {
+        ASSERT_EQ (threeChannels.getSample (0, i), expected.getSample (0, i));
+        ASSERT_EQ (threeChannels.getSample (1, i), expected.getSample (1, i));
+        ASSERT_EQ (threeChannels.getSample (2, i), input.getSample (0, i));
+    }
+
+    // Without scratch buffers there is nowhere to put the bands: the audio passes untouched.
+    korv::DravikFreeModule bare;
+    korv::RenderSpec spec { hostRate, 2, 512 };
+    bare.prepare (spec);
+    korv::RenderInfo noScratch;
+    noScratch.numSamples = 100;
+    juce::AudioBuffer<float> untouched (input);
+    bare.render (untouched, noScratch);
+    EXPECT_TRUE (dravik::test::identical (untouched, input));
+}
+
+TEST (DravikFreeModule, CentredRozazPassesASteadyToneAtTheSaturatorsSmallSignalGain)
+{
+    // At 1 kHz the middle band is the whole signal; the saturator adds about +0.11 dB.
+    const int n = 44100;
+    juce::AudioBuffer<float> tone (2, n);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < n; ++i)
+            tone.setSample (ch, i, 0.01f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * i / hostRate));
+
+    ModuleFixture fixture;
+    fixture.prepare (hostRate, 512);
+    const auto out = fixture.process (tone, { 512 });
+
+    const double gain = out.getRMSLevel (0, n / 2, n / 2) / tone.getRMSLevel (0, n / 2, n / 2);
+    EXPECT_NEAR (gain, 0.86 + 0.14 * 0.7732790 * 1.4125376, 0.002);
+}
+
 TEST (DravikFreeModule, RenderDoesNotAllocate)
 {
     ModuleFixture fixture;
