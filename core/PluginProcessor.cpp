@@ -1,0 +1,80 @@
+#include "core/PluginProcessor.h"
+
+DravikAudioProcessor::DravikAudioProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      factory ("1.0.1"),
+      core (*this, factory)
+{
+}
+
+DravikAudioProcessor::~DravikAudioProcessor() = default;
+
+const juce::String DravikAudioProcessor::getName() const { return "Dravik-Free"; }
+
+juce::AudioProcessorEditor* DravikAudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool DravikAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto out = layouts.getMainOutputChannelSet();
+
+    if (out != juce::AudioChannelSet::mono() && out != juce::AudioChannelSet::stereo())
+        return false;
+
+    return layouts.getMainInputChannelSet() == out;
+}
+
+void DravikAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    korv::RenderSpec spec;
+    spec.sampleRate = sampleRate;
+    spec.numChannels = 2;
+    spec.maximumBlockSize = samplesPerBlock;
+    core.prepare (spec);
+
+    meterRing.prepare (sampleRate, samplesPerBlock, getTotalNumInputChannels());
+    renderInfo.allocateScratch();
+
+    setLatencySamples (core.getLatencyInSamples());
+}
+
+void DravikAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    // Flush-to-zero and denormals-are-zero for the whole call, restored on return.
+    juce::ScopedNoDenormals noDenormals;
+
+    // A host that processes before preparing gets its audio back untouched.
+    if (! renderInfo.hasScratch())
+        return;
+
+    renderInfo.numSamples = buffer.getNumSamples();
+    renderInfo.isNonRealtime = isNonRealtime();
+
+    core.render (buffer, renderInfo);
+    meterRing.writeBlock (buffer);
+}
+
+void DravikAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    juce::XmlElement element (core.getProductInfo().productName.replace (" ", "_"));
+    core.handlePresetSave (&element, true);
+
+    destData.reset();
+    copyXmlToBinary (element, destData);
+}
+
+void DravikAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    // Anything but a well-formed envelope around parseable XML restores nothing.
+    auto element = getXmlFromBinary (data, sizeInBytes);
+    core.handlePresetLoad (element.get(), true);
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new DravikAudioProcessor();
+}
