@@ -243,6 +243,45 @@ bool readWavFile (const juce::File& file, AudioFileData& data, std::string& erro
     return true;
 }
 
+namespace
+{
+// JUCE reads integer samples as k / 2^(bits-1) but writes them back scaled by 2^(bits-1) - 1
+// and truncated, so a file passed through unchanged would lose a step on every large sample.
+// Integer files are written here with the reader's own scale, rounded and clipped.
+bool writeSamples (juce::AudioFormatWriter& writer, const juce::AudioBuffer<float>& audio, int bits)
+{
+    if (bits >= 32)
+        return writer.writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+
+    constexpr int chunk = 4096;
+    const int channels = audio.getNumChannels();
+    const double scale = double (1 << (bits - 1));
+    const double top = scale - 1.0;
+    juce::HeapBlock<int> storage (size_t (channels) * chunk);
+    std::vector<const int*> pointers (static_cast<size_t> (channels) + 1, nullptr);
+
+    for (int start = 0; start < audio.getNumSamples(); start += chunk)
+    {
+        const int n = juce::jmin (chunk, audio.getNumSamples() - start);
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            int* out = storage.get() + size_t (ch) * chunk;
+            const float* in = audio.getReadPointer (ch, start);
+            for (int i = 0; i < n; ++i)
+            {
+                const double value = juce::jlimit (-scale, top, std::round (double (in[i]) * scale));
+                // Left-justified 32-bit, as the writer expects of integer formats.
+                out[i] = int (value) * (1 << (32 - bits));
+            }
+            pointers[size_t (ch)] = out;
+        }
+        if (! writer.write (pointers.data(), n))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 bool writeWavInto (const juce::File& file, const AudioFileData& data, std::string& error)
 {
     const auto path = file.getFullPathName().toStdString();
@@ -254,7 +293,8 @@ bool writeWavInto (const juce::File& file, const AudioFileData& data, std::strin
     }
 
     juce::WavAudioFormat wav;
-    const auto bits = juce::jlimit (16, 32, data.bitsPerSample == 0 ? 32 : data.bitsPerSample);
+    // The WAV writer takes 16, 24 or 32 bits; anything else goes up to the next of these.
+    const auto bits = data.bitsPerSample <= 0 ? 32 : data.bitsPerSample <= 16 ? 16 : data.bitsPerSample <= 24 ? 24 : 32;
     std::unique_ptr<juce::AudioFormatWriter> writer (
         wav.createWriterFor (out.get(), data.sampleRate, unsigned (data.audio.getNumChannels()), bits, {}, 0));
     if (writer == nullptr)
@@ -265,7 +305,7 @@ bool writeWavInto (const juce::File& file, const AudioFileData& data, std::strin
     }
     out.release();   // the writer owns the stream now
 
-    if (! writer->writeFromAudioSampleBuffer (data.audio, 0, data.audio.getNumSamples()) || ! writer->flush())
+    if (! writeSamples (*writer, data.audio, bits) || ! writer->flush())
     {
         error = "cannot write " + path;
         return false;

@@ -25,10 +25,10 @@ constexpr double progressThresholdSeconds = 10.0;
 const char* const usageText =
     "usage: dravik-offline [--plugin LIBRARY] --info\n"
     "       dravik-offline [--plugin LIBRARY] [options] INPUT.wav OUTPUT.wav\n"
-    "       dravik-offline [--plugin LIBRARY] [--out-dir DIR]\n"
+    "       dravik-offline [--plugin LIBRARY] [--demo DIR]\n"
     "\n"
     "With no input file, renders a drum loop of its own at several Rozaz settings into DIR\n"
-    "(default: ./dravik-demo) and prints peak, RMS, crest factor and latency of each.\n"
+    "(--demo or --out-dir; default ./dravik-demo) and prints peak, RMS, crest factor and latency.\n"
     "\n"
     "options:\n"
     "  --set ID=VALUE     set a parameter to a plain value (e.g. --set DravRozaz=0.8); repeatable\n"
@@ -80,7 +80,7 @@ std::optional<Options> parse (int argc, char** argv, std::string& error)
             options.masterBypass = true;
         else if (arg == "--progress")
             options.forceProgress = true;
-        else if (arg == "--plugin" || arg == "--state-in" || arg == "--state-out" || arg == "--out-dir"
+        else if (arg == "--plugin" || arg == "--state-in" || arg == "--state-out" || arg == "--out-dir" || arg == "--demo"
                  || arg == "--set" || arg == "--block")
         {
             const auto v = value();
@@ -93,7 +93,7 @@ std::optional<Options> parse (int argc, char** argv, std::string& error)
                 options.stateIn = *v;
             else if (arg == "--state-out")
                 options.stateOut = *v;
-            else if (arg == "--out-dir")
+            else if (arg == "--out-dir" || arg == "--demo")
                 options.outDir = *v;
             else if (arg == "--set")
             {
@@ -155,8 +155,8 @@ void printRegistration (const RecordingCollection& collection)
         for (size_t i = 0; i < effect.names.size(); ++i)
             std::cout << (i > 0 ? ", " : "") << '"' << effect.names[i] << '"';
         std::cout << "\n  category:      ";
-        for (auto bits : effect.categories)
-            std::cout << categoryText (bits) << " ";
+        for (size_t i = 0; i < effect.categories.size(); ++i)
+            std::cout << (i > 0 ? ", " : "") << categoryText (effect.categories[i]);
         std::cout << "\n  meters:        " << (effect.meters.empty() ? "none" : "");
         for (const auto& [id, name] : effect.meters)
             std::cout << id << " (" << name << ") ";
@@ -191,7 +191,7 @@ void printParameters (IPluginInstance& instance)
         instance.normalisedToPlain (i, info.defaultNormalised, &defaultPlain);
         char text[128] = {};
         instance.getParameterText (i, info.defaultNormalised, text, sizeof (text));
-        std::cout << "  " << juce::String (info.id).paddedRight (' ', 20) << juce::String (info.name).paddedRight (' ', 16)
+        std::cout << "  " << juce::String (info.id).paddedRight (' ', 20) << " " << juce::String (info.name).paddedRight (' ', 16)
                   << juce::String (info.minimumPlain) << " to " << juce::String (info.maximumPlain)
                   << ", default " << juce::String (defaultPlain) << " (" << text << ")\n";
     }
