@@ -9,6 +9,7 @@
 #include "host/aax/PluginIdentity.h"
 #include "host/offline/RecordingCollection.h"
 #include "modules/DravikFreeParameterIds.h"
+#include "support/AllocationCounter.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -208,6 +209,29 @@ TEST (ProductInstance, ALongBlockPreparesAgainAndOfflineUseIsNonRealtime)
     ASSERT_NE (live, nullptr);
     ASSERT_EQ (live->initialise (44100.0), kOk);
     EXPECT_FALSE (wrapperOf (live).getProcessor().isNonRealtime());
+}
+
+TEST (ProductInstance, ProcessingAllocatesNothingWithOrWithoutTheMasterBypass)
+{
+    auto instance = makeProductInstance ("jccc");
+    ASSERT_NE (instance, nullptr);
+    ASSERT_EQ (instance->initialise (48000.0), kOk);
+    const auto in = noise (2, 512);
+    juce::AudioBuffer<float> out (2, 512);
+    const float* inputs[] = { in.getReadPointer (0), in.getReadPointer (1) };
+    float* outputs[] = { out.getWritePointer (0), out.getWritePointer (1) };
+    const auto bypass = indexOf (*instance, "MasterBypassID");
+
+    for (const double bypassed : { 0.0, 1.0 })
+    {
+        ASSERT_EQ (instance->setParameterValue (bypass, bypassed), kOk);
+        ASSERT_EQ (instance->process (inputs, outputs, 2, 512), kOk);   // settle
+
+        AllocationCounter counter;
+        for (int block : { 512, 1, 37, 256 })
+            ASSERT_EQ (instance->process (inputs, outputs, 2, block), kOk);
+        EXPECT_EQ (counter.count(), 0u) << "bypass " << bypassed;
+    }
 }
 
 TEST (ProductInstance, LibraryReportsWhenItCanBeUnloaded)
