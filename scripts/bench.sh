@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds, then measures the plug-in's CPU cost per second of audio against the oversampler floor.
+# Extra arguments go to the benchmark program, e.g. --benchmark_filter='/48000/512/stereo'.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${DRAVIK_BUILD_DIR:-$root/build}"
+
+"$root/scripts/ensure-packages.sh"
+"$root/scripts/build.sh"
+
+# Five runs of each; the medians are what the summary at the end quotes.
+"$build/bench/dravik_bench" --benchmark_repetitions=5 --benchmark_min_time=0.2 "$@"
