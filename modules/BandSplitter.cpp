@@ -16,25 +16,33 @@ void BandSplitter::reset()
     samplesSinceSnap = 0;
 }
 
-void BandSplitter::split (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& low,
-                          juce::AudioBuffer<float>& middle, juce::AudioBuffer<float>& high,
-                          int numChannels, int numSamples) noexcept
+void BandSplitter::updateFilters() noexcept
 {
     filter0.setCutoffFrequency (crossovers[0]);
     filter1.setCutoffFrequency (crossovers[1]);
     filter2.setType (juce::dsp::LinkwitzRileyFilterType::allpass);
     filter2.setCutoffFrequency (crossovers[1]);
+}
+
+void BandSplitter::snapToZero() noexcept
+{
+    for (auto* filter : { &filter0, &filter1, &filter2 })
+        filter->snapToZero();
+}
+
+void BandSplitter::split (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& low,
+                          juce::AudioBuffer<float>& middle, juce::AudioBuffer<float>& high,
+                          int numChannels, int numSamples) noexcept
+{
+    updateFilters();
 
     for (int i = 0; i < numSamples; ++i)
     {
         for (int ch = 0; ch < numChannels; ++ch)
         {
-            float low0 = 0.0f, high0 = 0.0f;
-            filter0.processSample (ch, input.getSample (ch, i), low0, high0);
-            low.setSample (ch, i, filter2.processSample (ch, low0));
-
-            float middleOut = 0.0f, highOut = 0.0f;
-            filter1.processSample (ch, high0, middleOut, highOut);
+            float lowOut = 0.0f, middleOut = 0.0f, highOut = 0.0f;
+            splitSample (ch, input.getSample (ch, i), lowOut, middleOut, highOut);
+            low.setSample (ch, i, lowOut);
             middle.setSample (ch, i, middleOut);
             high.setSample (ch, i, highOut);
         }
@@ -45,8 +53,7 @@ void BandSplitter::split (const juce::AudioBuffer<float>& input, juce::AudioBuff
         if (++samplesSinceSnap >= snapInterval)
         {
             samplesSinceSnap = 0;
-            for (auto* filter : { &filter0, &filter1, &filter2 })
-                filter->snapToZero();
+            snapToZero();
         }
     }
 }

@@ -20,6 +20,21 @@ public:
                 juce::AudioBuffer<float>& middle, juce::AudioBuffer<float>& high,
                 int numChannels, int numSamples) noexcept;
 
+    // The pieces of split for a caller that runs its own sample loop: the cutoffs at the start
+    // of a block, one sample of one channel, and the zeroing of tiny filter states that is due
+    // after every snapInterval samples.
+    void updateFilters() noexcept;
+
+    void splitSample (int channel, float x, float& low, float& middle, float& high) noexcept
+    {
+        float low0 = 0.0f, high0 = 0.0f;
+        filter0.processSample (channel, x, low0, high0);
+        low = filter2.processSample (channel, low0);
+        filter1.processSample (channel, high0, middle, high);
+    }
+
+    void snapToZero() noexcept;
+
     int numBands = 3;
     std::array<float, 2> crossovers { 40.0f, 20000.0f }; // Hz, low then high
     juce::dsp::LinkwitzRileyFilter<float> filter0;

@@ -1,6 +1,8 @@
 #include "modules/DravikFreeModule.h"
 
 #include "modules/DravikFreeParameterIds.h"
+#include "modules/SteadyRamp.h"
+#include "modules/VectorMaths.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,8 +62,8 @@ void DravikFreeModule::prepare (RenderSpec& spec)
     const double oversampledRate = spec.sampleRate * oversamplingFactor;
     const int oversampledBlock = preparedBlockSize * oversamplingFactor;
 
-    work.setSize (preparedChannels, oversampledBlock);
-    work.clear();
+    rampValues.setSize (1, oversampledBlock);
+    rampValues.clear();
 
     const juce::dsp::ProcessSpec inner { oversampledRate, (juce::uint32) oversampledBlock, (juce::uint32) preparedChannels };
     bandSplitter.prepare (inner);
@@ -153,6 +155,48 @@ void DravikFreeModule::render (juce::AudioBuffer<float>& buffer, RenderInfo& inf
     info.numSamples = hostSamples;
 }
 
+template <int numChannels>
+void DravikFreeModule::splitAndDetect (const juce::dsp::AudioBlock<float>& input, RenderInfo& info, int numSamples) noexcept
+{
+    std::array<const float*, (size_t) numChannels> in;
+    std::array<float*, (size_t) numChannels> low, middle, high;
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        in[(size_t) ch] = input.getChannelPointer ((size_t) ch);
+        low[(size_t) ch] = info.scratchBuffers[lowBand].getWritePointer (ch);
+        middle[(size_t) ch] = info.scratchBuffers[middleBand].getWritePointer (ch);
+        high[(size_t) ch] = info.scratchBuffers[highBand].getWritePointer (ch);
+    }
+
+    // One pass, sample by sample: every filter and follower keeps one state per channel, so the
+    // channels' chains are independent and run side by side. Both shapers' detectors take the
+    // middle band as it leaves the splitter, before anything changes it.
+    for (int i = 0; i < numSamples; ++i)
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            float lowOut = 0.0f, middleOut = 0.0f, highOut = 0.0f;
+            bandSplitter.splitSample (ch, in[(size_t) ch][i], lowOut, middleOut, highOut);
+            low[(size_t) ch][i] = lowOut;
+            middle[(size_t) ch][i] = middleOut;
+            high[(size_t) ch][i] = highOut;
+            attackShaper.detect (ch, i, middleOut);
+            sustainShaper.detect (ch, i, middleOut);
+        }
+
+        // Tiny filter and envelope states are zeroed at fixed sample counts, never at block
+        // ends, so the output does not depend on how the host cuts the audio into blocks.
+        if (++bandSplitter.samplesSinceSnap >= BandSplitter::snapInterval)
+        {
+            bandSplitter.samplesSinceSnap = 0;
+            bandSplitter.snapToZero();
+            attackShaper.snapToZero();
+            sustainShaper.snapToZero();
+        }
+    }
+}
+
 void DravikFreeModule::renderPart (juce::AudioBuffer<float>& buffer, int startSample, int numSamples,
                                    int numChannels, RenderInfo& info) noexcept
 {
@@ -163,51 +207,85 @@ void DravikFreeModule::renderPart (juce::AudioBuffer<float>& buffer, int startSa
     const int n = numSamples * oversamplingFactor;
     info.numSamples = n;
 
-    work.setSize (numChannels, n, false, false, true);
-    for (int ch = 0; ch < numChannels; ++ch)
-        work.copyFrom (ch, 0, upsampled.getChannelPointer ((size_t) ch), n);
-
     auto& low = info.scratchBuffers[lowBand];
     auto& middle = info.scratchBuffers[middleBand];
     auto& high = info.scratchBuffers[highBand];
-    auto& middleDetector = info.scratchBuffers[middleDetectorBand];
 
-    bandSplitter.split (work, low, middle, high, numChannels, n);
+    bandSplitter.updateFilters();
+    attackShaper.setFollowerTimes();
+    sustainShaper.setFollowerTimes();
+    attackShaper.beginDetection();
+    sustainShaper.beginDetection();
 
-    for (int ch = 0; ch < numChannels; ++ch)
+    if (numChannels == 2)
+        splitAndDetect<2> (upsampled, info, n);
+    else if (numChannels == 1)
+        splitAndDetect<1> (upsampled, info, n);
+
+    // The middle band is shaped and saturated in place in its band buffer.
+    attackShaper.applyGain (middle, numChannels, n);
+    sustainShaper.applyGain (middle, numChannels, n);
+    saturator.process (middle, numChannels, n);
+
+    sumBandsAndClip (upsampled, low, middle, high, numChannels, n);
+
+    oversampler.processSamplesDown (hostBlock);
+}
+
+void DravikFreeModule::sumBandsAndClip (juce::dsp::AudioBlock<float>& out, const juce::AudioBuffer<float>& low,
+                                        const juce::AudioBuffer<float>& middle, const juce::AudioBuffer<float>& high,
+                                        int numChannels, int n) noexcept
+{
+    // Band ramps 0 and 2 and the clip mix stand still in practice and band ramp 1 moves only
+    // after a Rozaz change: one value per block for the steady ones, the moving one's values
+    // taken in advance, exactly as the per-sample loop would take them.
+    float r0 = 0.0f, r1 = 0.0f, r2 = 0.0f, s = 0.0f;
+    if (! bandRamps[lowBand].isRamping() && ! bandRamps[highBand].isRamping() && ! clipper.mixRamp.isRamping()
+        && takeSteadyValue (bandRamps[lowBand], n, r0) && takeSteadyValue (bandRamps[highBand], n, r2)
+        && takeSteadyValue (clipper.mixRamp, n, s) && s == 1.0f)
     {
-        work.copyFrom (ch, 0, middle, ch, 0, n);
-        middleDetector.copyFrom (ch, 0, middle, ch, 0, n);
+        const float* middleRamp = nullptr;
+        if (! takeSteadyValue (bandRamps[middleBand], n, r1))
+        {
+            float* values = rampValues.getWritePointer (0);
+            for (int i = 0; i < n; ++i)
+                values[i] = bandRamps[middleBand].next();
+            middleRamp = values;
+        }
+
+        const auto shape = clipper.shape();
+        const auto& maths = vectormaths::kernels();
+        for (int ch = 0; ch < numChannels; ++ch)
+            maths.sumAndClip (out.getChannelPointer ((size_t) ch), low.getReadPointer (ch), middle.getReadPointer (ch),
+                              high.getReadPointer (ch), r0, middleRamp, r1, r2, n, shape);
+        return;
     }
 
-    attackShaper.process (work, numChannels, n);
-    sustainShaper.process (work, middleDetector, numChannels, n);
-    saturator.process (work, numChannels, n);
-
+    // Anything else: the sum sample by sample, band after band, then the clip with its ramp. A
+    // steady ramp already advanced by the test above gives the same values again.
+    std::array<float*, maxChannels> channels {};
     for (int ch = 0; ch < numChannels; ++ch)
-        middle.copyFrom (ch, 0, work, ch, 0, n);
-
-    for (int ch = 0; ch < numChannels; ++ch)
-        work.clear (ch, 0, n);
+    {
+        channels[(size_t) ch] = out.getChannelPointer ((size_t) ch);
+        juce::FloatVectorOperations::clear (channels[(size_t) ch], n);
+    }
 
     const std::array<const juce::AudioBuffer<float>*, 3> bands { &low, &middle, &high };
 
     for (int band = 0; band < bandCount; ++band)
     {
+        auto& ramp = bandRamps[(size_t) band];
+
         for (int i = 0; i < n; ++i)
         {
-            const float r = bandRamps[(size_t) band].next();
+            const float r = ramp.next();
 
             for (int ch = 0; ch < numChannels; ++ch)
-                work.getWritePointer (ch)[i] += bands[(size_t) band]->getSample (ch, i) * r;
+                channels[(size_t) ch][i] += bands[(size_t) band]->getSample (ch, i) * r;
         }
     }
 
+    juce::AudioBuffer<float> work (channels.data(), numChannels, n);
     clipper.process (work, numChannels, n);
-
-    for (int ch = 0; ch < numChannels; ++ch)
-        juce::FloatVectorOperations::copy (upsampled.getChannelPointer ((size_t) ch), work.getReadPointer (ch), n);
-
-    oversampler.processSamplesDown (hostBlock);
 }
 } // namespace korv

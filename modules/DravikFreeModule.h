@@ -38,10 +38,16 @@ private:
     void updateControls (float rozaz) noexcept;
     void renderPart (juce::AudioBuffer<float>& buffer, int startSample, int numSamples,
                      int numChannels, RenderInfo& info) noexcept;
+    template <int numChannels>
+    void splitAndDetect (const juce::dsp::AudioBlock<float>& input, RenderInfo& info, int numSamples) noexcept;
+    void sumBandsAndClip (juce::dsp::AudioBlock<float>& out, const juce::AudioBuffer<float>& low,
+                          const juce::AudioBuffer<float>& middle, const juce::AudioBuffer<float>& high,
+                          int numChannels, int numSamples) noexcept;
 
     int oversamplingFactor = 4;
     juce::dsp::Oversampling<float> oversampler;
-    juce::AudioBuffer<float> work;
+    // The upsampled block is the work buffer: bands are split out of it and summed back into it.
+    juce::AudioBuffer<float> rampValues; // band ramp 1 over a block while it moves
     BandSplitter bandSplitter;
     AttackShaper attackShaper;
     SustainShaper sustainShaper;

@@ -1,5 +1,8 @@
 #include "modules/ParallelSaturator.h"
 
+#include "modules/SteadyRamp.h"
+#include "modules/VectorMaths.h"
+
 #include <cmath>
 
 namespace korv
@@ -30,21 +33,39 @@ void ParallelSaturator::updateSettings() noexcept
     mixRamp.setTarget (0.14f);
 }
 
+float ParallelSaturator::compensationFactor() const noexcept
+{
+    const float level = -compensationLevel * compensationScale;
+    return level > -100.0f ? std::pow (10.0f, level / 20.0f) : 0.0f;
+}
+
 void ParallelSaturator::process (juce::AudioBuffer<float>& work, int numChannels, int numSamples) noexcept
 {
+    // The same for every sample of the block.
+    const float q = compensationFactor();
+
+    float d = 0.0f, o = 0.0f, m = 0.0f;
+    if (! driveRamp.isRamping() && ! outputRamp.isRamping() && ! mixRamp.isRamping()
+        && takeSteadyValue (driveRamp, numSamples, d) && takeSteadyValue (outputRamp, numSamples, o)
+        && takeSteadyValue (mixRamp, numSamples, m))
+    {
+        const auto& maths = vectormaths::kernels();
+        for (int ch = 0; ch < numChannels; ++ch)
+            maths.saturate (work.getWritePointer (ch), numSamples, d, q * o, m);
+        return;
+    }
+
     for (int i = 0; i < numSamples; ++i)
     {
-        const float d = driveRamp.next();
-        const float o = outputRamp.next();
-        const float m = mixRamp.next();
+        d = driveRamp.next();
+        o = outputRamp.next();
+        m = mixRamp.next();
 
         for (int ch = 0; ch < numChannels; ++ch)
         {
             float* x = work.getWritePointer (ch) + i;
             const float v = d * *x;
             const float y = v > 0.0f ? 1.0f - std::exp (-v) : std::exp (v) - 1.0f;
-            const float level = -compensationLevel * compensationScale;
-            const float q = level > -100.0f ? std::pow (10.0f, level / 20.0f) : 0.0f;
             *x = *x * (1.0f - m) + ((y * (q * o)) * m);
         }
     }

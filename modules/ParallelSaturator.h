@@ -20,6 +20,9 @@ public:
     // Sets the fixed drive, output and mix targets and the compensation level (every block).
     void updateSettings() noexcept;
 
+    // q = 10^(-L * scale / 20), 0 at or below -100 dB: the same for a whole block.
+    float compensationFactor() const noexcept;
+
     // Saturates the first numSamples of the first numChannels channels of work in place.
     void process (juce::AudioBuffer<float>& work, int numChannels, int numSamples) noexcept;
 

@@ -1,5 +1,7 @@
 #include "modules/SoftClipper.h"
 
+#include "modules/SteadyRamp.h"
+
 #include <cmath>
 
 namespace korv
@@ -39,30 +41,41 @@ void SoftClipper::updateSettings() noexcept
     mixRamp.setTarget (1.0f);
 }
 
+vectormaths::ClipShape SoftClipper::shape() const noexcept
+{
+    return { positiveThreshold, positiveCeiling, positiveKneeEnd, positiveCurvature,
+             negativeThreshold, negativeCeiling, negativeKneeEnd, negativeCurvature };
+}
+
 void SoftClipper::process (juce::AudioBuffer<float>& work, int numChannels, int numSamples) noexcept
 {
+    const auto curve = shape();
+
+    // With the mix at 1, y * 1 + x * (1 - 1) in double precision gives back y.
+    float s = 0.0f;
+    if (takeSteadyValue (mixRamp, numSamples, s) && s == 1.0f)
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            float* x = work.getWritePointer (ch);
+            for (int i = 0; i < numSamples; ++i)
+                x[i] = vectormaths::clip (x[i], curve);
+        }
+        return;
+    }
+
+    const bool steady = ! mixRamp.isRamping();
+
     for (int i = 0; i < numSamples; ++i)
     {
-        const float s = mixRamp.next();
+        if (! steady)
+            s = mixRamp.next();
 
         for (int ch = 0; ch < numChannels; ++ch)
         {
             float* sample = work.getWritePointer (ch) + i;
             const float x = *sample;
-            float y = x;
-
-            if (x > positiveThreshold)
-            {
-                const float over = x - positiveThreshold;
-                y = x > positiveKneeEnd ? positiveCeiling : x - positiveCurvature * (over * over);
-            }
-
-            if (y < negativeThreshold)
-            {
-                const float under = y - negativeThreshold;
-                y = y < negativeKneeEnd ? negativeCeiling : y - negativeCurvature * (under * under);
-            }
-
+            const float y = vectormaths::clip (x, curve);
             *sample = (float) ((double) (y * s) + (double) x * (1.0 - (double) s));
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/GainFader.h"
+#include "modules/VectorMaths.h"
 
 namespace korv
 {
@@ -15,6 +16,9 @@ public:
 
     void computeCoefficients() noexcept;
     void updateSettings() noexcept;
+
+    // The coefficients as the clip kernels take them.
+    vectormaths::ClipShape shape() const noexcept;
 
     void process (juce::AudioBuffer<float>& work, int numChannels, int numSamples) noexcept;
 

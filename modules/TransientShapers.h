@@ -4,41 +4,91 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <array>
+
 namespace korv
 {
-// Gain stage on the onsets of the middle band: the fast envelope (2 ms attack) running ahead of
-// the slow one sets a gain in dB of amount times their level ratio, the ratio limited to
-// 10 * |amount|. The detectors listen to the work buffer itself, before it is changed.
-class AttackShaper
+// What both shapers share: a fast and a slow peak envelope of a detector signal, and the gain
+// law that turns their level ratio, in dB times a signed amount, into a gain on the band.
+class EnvelopeShaper
 {
 public:
-    static constexpr float fastAttackMs = 2.0f;
+    static constexpr int maxChannels = 2;
+    // Tiny envelopes are zeroed once every this many samples, counted across blocks, so the
+    // output is the same whatever the block sizes.
+    static constexpr int snapInterval = 4096;
 
     // Sizes the detector buffers to (channels, maximum block) and clears the envelopes.
     void prepare (const juce::dsp::ProcessSpec& spec);
     // Clears the envelopes and puts the mix ramp back to its never-targeted state.
     void reset();
 
+    // For a caller that runs the detectors inside its own sample loop: beginDetection at the
+    // start of the block (after the follower times are set), detect for each sample of each
+    // channel, snapToZero after every snapInterval samples, then applyGain over the block.
+    void beginDetection() noexcept;
+
+    void detect (int channel, int i, float x) noexcept
+    {
+        fastEnvelope[(size_t) channel][i] = fastFollower.processSample (channel, x);
+        slowEnvelope[(size_t) channel][i] = slowFollower.processSample (channel, x);
+    }
+
+    void snapToZero() noexcept;
+
+    // Gain on the first numSamples of the first numChannels channels of work, from the
+    // envelopes detected for the same samples.
+    void applyGain (juce::AudioBuffer<float>& work, int numChannels, int numSamples) noexcept;
+
+    float amount = 0.0f;
+    juce::AudioBuffer<float> detectorBuffer1; // fast envelope
+    juce::AudioBuffer<float> detectorBuffer2; // slow envelope
+    juce::dsp::BallisticsFilter<float> fastFollower;
+    juce::dsp::BallisticsFilter<float> slowFollower;
+    GainFader mixRamp;
+    int samplesSinceSnap = 0;
+
+protected:
+    explicit EnvelopeShaper (bool fastOverSlowToUse) : fastOverSlow (fastOverSlowToUse) {}
+
+    // Detection over the block with the shaper's own zeroing schedule, then the gain.
+    void detectAndApply (juce::AudioBuffer<float>& work, const juce::AudioBuffer<float>& detectorInput,
+                         int numChannels, int numSamples) noexcept;
+
+private:
+    bool fastOverSlow;
+    std::array<float*, maxChannels> fastEnvelope {};
+    std::array<float*, maxChannels> slowEnvelope {};
+};
+
+// Gain stage on the onsets of the middle band: the fast envelope (2 ms attack) running ahead of
+// the slow one sets a gain in dB of amount times their level ratio, the ratio limited to
+// 10 * |amount|. The detectors listen to the work buffer itself, before it is changed.
+class AttackShaper : public EnvelopeShaper
+{
+public:
+    static constexpr float fastAttackMs = 2.0f;
+
+    AttackShaper() : EnvelopeShaper (true) {}
+
+    // Follower times from the fields below (start of every block).
+    void setFollowerTimes() noexcept;
+
     // Shapes the first numSamples of the first numChannels channels of work in place.
     void process (juce::AudioBuffer<float>& work, int numChannels, int numSamples) noexcept;
 
     float detectorTime = 80.0f; // ms
-    float amount = 0.0f;
-    juce::AudioBuffer<float> detectorBuffer1;
-    juce::AudioBuffer<float> detectorBuffer2;
-    juce::dsp::BallisticsFilter<float> fastFollower;
-    juce::dsp::BallisticsFilter<float> slowFollower;
-    GainFader mixRamp;
 };
 
 // Gain stage on the decays of the middle band: the fast envelope (750 ms release) falling below
 // the slow one (1000 ms release) sets the gain. The detectors listen to a separate, unprocessed
 // copy of the band so they never see the attack shaper's gain.
-class SustainShaper
+class SustainShaper : public EnvelopeShaper
 {
 public:
-    void prepare (const juce::dsp::ProcessSpec& spec);
-    void reset();
+    SustainShaper() : EnvelopeShaper (false) {}
+
+    void setFollowerTimes() noexcept;
 
     // Shapes work in place; the envelopes come from detectorInput (same channels and length).
     void process (juce::AudioBuffer<float>& work, const juce::AudioBuffer<float>& detectorInput,
@@ -47,11 +97,5 @@ public:
     float attackTime = 2.0f;    // ms
     float releaseTime = 1000.0f; // ms
     float fastReleaseRatio = 0.75f;
-    float amount = 0.0f;
-    juce::AudioBuffer<float> detectorBuffer1;
-    juce::AudioBuffer<float> detectorBuffer2;
-    juce::dsp::BallisticsFilter<float> fastFollower;
-    juce::dsp::BallisticsFilter<float> slowFollower;
-    GainFader mixRamp;
 };
 } // namespace korv

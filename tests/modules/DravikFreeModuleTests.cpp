@@ -82,8 +82,10 @@ TEST (DravikFreeModule, CentredRozazLeavesOnlySaturationAndClip)
     fixture.prepare (hostRate, 512);
     const auto out = fixture.process (input, { 512 });
 
+    // The shapers' gain is exactly 1 there (see the stage tests); what is left differs from the
+    // plain arithmetic only by the rounding of the saturation's exponential.
     const auto withoutShapers = referenceOutput (input, 512, [] (int) { return 0.5f; }, false);
-    EXPECT_TRUE (dravik::test::identical (out, withoutShapers));
+    EXPECT_LE (dravik::test::maxAbsDifference (out, withoutShapers), 1e-6f);
     EXPECT_EQ (fixture.module.getBandRamp (1).current, 1.0f);
     EXPECT_EQ (fixture.module.getBandRamp (1).target, 1.0f);
 }
@@ -247,16 +249,14 @@ TEST (DravikFreeModule, OutputDoesNotDependOnBlockSizes)
     // Longer-than-prepared blocks (2000) are processed in parts inside the module.
     const std::vector<std::vector<int>> patterns { { 1 }, { 37 }, { 512, 1, 37, 300 }, { 2000, 7 } };
 
-    // Once the envelopes are under way the output is the same to the bit.
-    const auto warmExpected = run ({ 512 }, true);
-    for (const auto& pattern : patterns)
-        EXPECT_TRUE (dravik::test::identical (run (pattern, true), warmExpected)) << "first block size " << pattern[0];
-
-    // From a fresh start the envelope followers zero envelopes below 1e-8 at each block end,
-    // so the first samples of sound may differ in their last bits.
-    const auto coldExpected = run ({ 512 }, false);
-    for (const auto& pattern : patterns)
-        EXPECT_LE (dravik::test::maxAbsDifference (run (pattern, false), coldExpected), 1e-5f) << "first block size " << pattern[0];
+    // The same to the bit, from a fresh start (where the envelopes are still tiny and get
+    // zeroed at fixed sample counts, never at block ends) and once the envelopes are under way.
+    for (bool warm : { false, true })
+    {
+        const auto expected = run ({ 512 }, warm);
+        for (const auto& pattern : patterns)
+            EXPECT_TRUE (dravik::test::identical (run (pattern, warm), expected)) << "first block size " << pattern[0] << (warm ? ", warm" : ", cold");
+    }
 }
 
 TEST (DravikFreeModule, BlockLongerThanTheScratchBuffersIsProcessedInParts)

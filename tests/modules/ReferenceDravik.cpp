@@ -97,7 +97,8 @@ void ReferenceModule::prepare (double sampleRate, int maximumBlockSize, int numC
     }
     lowAllPass.setType (juce::dsp::LinkwitzRileyFilterType::allpass);
 
-    for (auto* bufferSet : { &low, &middle, &high, &unprocessed })
+    for (auto* bufferSet : { &low, &middle, &high, &attackFastEnvelope, &attackSlowEnvelope,
+                             &sustainFastEnvelope, &sustainSlowEnvelope })
         for (auto& v : *bufferSet)
             v.assign ((size_t) maximumBlockSize * 4, 0.0f);
 
@@ -157,14 +158,24 @@ void ReferenceModule::render (juce::AudioBuffer<float>& buffer, int numSamples, 
             low[(size_t) ch][(size_t) i] = lowAllPass.processSample (ch, low0);
             highSplit.processSample (ch, high0, mid, hi);
             middle[(size_t) ch][(size_t) i] = mid;
-            unprocessed[(size_t) ch][(size_t) i] = mid;
             high[(size_t) ch][(size_t) i] = hi;
+
+            // Every envelope follows the unprocessed middle band.
+            attackFastEnvelope[(size_t) ch][(size_t) i] = attackFast.processSample (ch, mid);
+            attackSlowEnvelope[(size_t) ch][(size_t) i] = attackSlow.processSample (ch, mid);
+            sustainFastEnvelope[(size_t) ch][(size_t) i] = sustainFast.processSample (ch, mid);
+            sustainSlowEnvelope[(size_t) ch][(size_t) i] = sustainSlow.processSample (ch, mid);
         }
 
-        // Tiny filter states are zeroed every 4096 samples, counted from prepare or reset.
+        // Tiny filter states and envelopes are zeroed every 4096 samples, counted from prepare
+        // or reset, whatever the block sizes.
         if (++splitSamples % 4096 == 0)
+        {
             for (auto* f : { &lowSplit, &highSplit, &lowAllPass })
                 f->snapToZero();
+            for (auto* f : { &attackFast, &attackSlow, &sustainFast, &sustainSlow })
+                f->snapToZero();
+        }
     }
 
     for (int ch = 0; ch < channels; ++ch)
@@ -175,23 +186,14 @@ void ReferenceModule::render (juce::AudioBuffer<float>& buffer, int numSamples, 
 
             if (shapersOn)
             {
-                const float attackF = attackFast.processSample (ch, x);
-                const float attackS = attackSlow.processSample (ch, x);
-                x = shaperOutput (x, shaperGain (attackF, attackS, amount, true), 1.0f);
-
-                const float raw = unprocessed[(size_t) ch][(size_t) i];
-                const float sustainF = sustainFast.processSample (ch, raw);
-                const float sustainS = sustainSlow.processSample (ch, raw);
-                x = shaperOutput (x, shaperGain (sustainF, sustainS, amount, false), 1.0f);
+                const auto at = (size_t) i;
+                x = shaperOutput (x, shaperGain (attackFastEnvelope[(size_t) ch][at], attackSlowEnvelope[(size_t) ch][at], amount, true), 1.0f);
+                x = shaperOutput (x, shaperGain (sustainFastEnvelope[(size_t) ch][at], sustainSlowEnvelope[(size_t) ch][at], amount, false), 1.0f);
             }
 
             middle[(size_t) ch][(size_t) i] = saturate (x);
         }
     }
-
-    // JUCE's block processing of the followers snaps tiny envelopes to zero after each block.
-    for (auto* f : { &attackFast, &attackSlow, &sustainFast, &sustainSlow })
-        f->snapToZero();
 
     for (int i = 0; i < n; ++i)
     {

@@ -56,6 +56,7 @@ private:
     korv::GainFader middleLevel;
     bool middleLevelSet = false;
     long splitSamples = 0;
-    std::array<std::vector<float>, 2> low, middle, high, unprocessed;
+    std::array<std::vector<float>, 2> low, middle, high;
+    std::array<std::vector<float>, 2> attackFastEnvelope, attackSlowEnvelope, sustainFastEnvelope, sustainSlowEnvelope;
 };
 } // namespace dravik::test::reference

@@ -1,0 +1,72 @@
+#pragma once
+
+namespace korv
+{
+// The module's per-sample functions of whole blocks, four samples at a time. Each kernel gives
+// the values of the plain per-sample arithmetic: exponentials and powers of ten are evaluated in
+// double precision and rounded once to single, which agrees with the C library's single-precision
+// functions to the last bit or within one unit of it. The same code is built for the baseline
+// instruction set and for AVX2; the CPU picks one at run time, and both give the same bits.
+namespace vectormaths
+{
+struct ClipShape
+{
+    float positiveThreshold, positiveCeiling, positiveKneeEnd, positiveCurvature;
+    float negativeThreshold, negativeCeiling, negativeKneeEnd, negativeCurvature;
+};
+
+struct Kernels
+{
+    const char* name;
+
+    // x[i] *= the shaper gain of envelopes fast[i] and slow[i]: amount times the envelope ratio
+    // (fast over slow, or slow over fast), limited to `limit`, as dB. The ratio of the envelopes
+    // floored at 1e-5 is the ratio of their levels floored at -100 dB turned back to linear; near
+    // the floor of the ratio itself the gain is computed from the levels, as the plain law does.
+    void (*applyShaperGain) (float* x, const float* fast, const float* slow, int n,
+                             float amount, float limit, bool fastOverSlow);
+
+    // x[i] = x (1 - mix) + sat (drive x) outputLevel mix, with sat(v) = sign(v) (1 - e^-|v|).
+    void (*saturate) (float* x, int n, float drive, float outputLevel, float mix);
+
+    // out[i] = clip (((0 + low r0) + middle r1[i]) + high r2); r1 is one value for the block
+    // when middleRamp is null.
+    void (*sumAndClip) (float* out, const float* low, const float* middle, const float* high,
+                        float r0, const float* middleRamp, float r1, float r2, int n, const ClipShape& shape);
+
+    // 10^x[i] and e^x[i] in place (for tests against the C library).
+    void (*powerOfTen) (float* x, int n);
+    void (*exponential) (float* x, int n);
+};
+
+// The kernels for this CPU, chosen once.
+const Kernels& kernels() noexcept;
+
+// Each build of the kernels; avx2() is null when the CPU lacks AVX2.
+const Kernels& baseline() noexcept;
+const Kernels* avx2() noexcept;
+
+// The shapers' gain law for one sample, computed through the levels in dB.
+float plainShaperGain (float fast, float slow, float amount, float limit, bool fastOverSlow) noexcept;
+
+// The clip curve for one sample.
+inline float clip (float x, const ClipShape& c) noexcept
+{
+    float y = x;
+
+    if (x > c.positiveThreshold)
+    {
+        const float over = x - c.positiveThreshold;
+        y = x > c.positiveKneeEnd ? c.positiveCeiling : x - c.positiveCurvature * (over * over);
+    }
+
+    if (y < c.negativeThreshold)
+    {
+        const float under = y - c.negativeThreshold;
+        y = y < c.negativeKneeEnd ? c.negativeCeiling : y - c.negativeCurvature * (under * under);
+    }
+
+    return y;
+}
+} // namespace vectormaths
+} // namespace korv
