@@ -14,15 +14,9 @@ public:
     void prepare (const juce::dsp::ProcessSpec& spec);
     void reset();
 
-    // Splits the first numSamples of the first numChannels channels of input into the three
-    // band buffers; filter cutoffs are taken from the crossovers at the start of the block.
-    void split (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& low,
-                juce::AudioBuffer<float>& middle, juce::AudioBuffer<float>& high,
-                int numChannels, int numSamples) noexcept;
-
-    // The pieces of split for a caller that runs its own sample loop: the cutoffs at the start
-    // of a block, one sample of one channel, and the zeroing of tiny filter states that is due
-    // after every snapInterval samples.
+    // The module runs the sample loop itself (with the envelope followers in it): the cutoffs
+    // from the crossovers at the start of a block, one sample of one channel, and the zeroing of
+    // tiny filter states that is due after every snapInterval samples.
     void updateFilters() noexcept;
 
     void splitSample (int channel, float x, float& low, float& middle, float& high) noexcept
@@ -33,6 +27,9 @@ public:
         filter1.processSample (channel, high0, middle, high);
     }
 
+    // Sample-by-sample use skips the zeroing of tiny states that JUCE's block processing does;
+    // without it, flush-to-zero can freeze a state near 1e-35 and silence never comes out
+    // silent. Counted in samples, not blocks, so block sizes change nothing.
     void snapToZero() noexcept;
 
     int numBands = 3;

@@ -223,8 +223,7 @@ void DravikFreeModule::renderPart (juce::AudioBuffer<float>& buffer, int startSa
         splitAndDetect<1> (upsampled, info, n);
 
     // The middle band is shaped and saturated in place in its band buffer.
-    attackShaper.applyGain (middle, numChannels, n);
-    sustainShaper.applyGain (middle, numChannels, n);
+    applyShaperGains (attackShaper, sustainShaper, middle, numChannels, n);
     saturator.process (middle, numChannels, n);
 
     sumBandsAndClip (upsampled, low, middle, high, numChannels, n);

@@ -121,6 +121,30 @@ void EnvelopeShaper::applyGain (juce::AudioBuffer<float>& work, int numChannels,
     }
 }
 
+void applyShaperGains (AttackShaper& attack, SustainShaper& sustain, juce::AudioBuffer<float>& work,
+                       int numChannels, int numSamples) noexcept
+{
+    float attackMix = 0.0f, sustainMix = 0.0f;
+    if (attack.amount == sustain.amount && ! attack.mixRamp.isRamping() && ! sustain.mixRamp.isRamping()
+        && takeSteadyValue (attack.mixRamp, numSamples, attackMix) && takeSteadyValue (sustain.mixRamp, numSamples, sustainMix)
+        && attackMix == 1.0f && sustainMix == 1.0f)
+    {
+        const auto& maths = vectormaths::kernels();
+        const float limit = 10.0f * std::abs (attack.amount);
+
+        for (int ch = 0; ch < numChannels; ++ch)
+            maths.applyBothShaperGains (work.getWritePointer (ch),
+                                        attack.detectorBuffer1.getReadPointer (ch), attack.detectorBuffer2.getReadPointer (ch),
+                                        sustain.detectorBuffer1.getReadPointer (ch), sustain.detectorBuffer2.getReadPointer (ch),
+                                        numSamples, attack.amount, limit);
+        return;
+    }
+
+    // Steady ramps already advanced above give the same values again.
+    attack.applyGain (work, numChannels, numSamples);
+    sustain.applyGain (work, numChannels, numSamples);
+}
+
 void AttackShaper::setFollowerTimes() noexcept
 {
     fastFollower.setAttackTime (fastAttackMs);

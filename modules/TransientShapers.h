@@ -98,4 +98,9 @@ public:
     float releaseTime = 1000.0f; // ms
     float fastReleaseRatio = 0.75f;
 };
+
+// The attack shaper's gain and then the sustain shaper's on work, from envelopes both have
+// detected for the block; in one pass when both mix ramps stand at 1 and the amounts agree.
+void applyShaperGains (AttackShaper& attack, SustainShaper& sustain, juce::AudioBuffer<float>& work,
+                       int numChannels, int numSamples) noexcept;
 } // namespace korv

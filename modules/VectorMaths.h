@@ -26,6 +26,11 @@ struct Kernels
     void (*applyShaperGain) (float* x, const float* fast, const float* slow, int n,
                              float amount, float limit, bool fastOverSlow);
 
+    // The attack shaper's gain (fast over slow) and then the sustain shaper's (slow over fast),
+    // both with the same amount and limit, in one pass.
+    void (*applyBothShaperGains) (float* x, const float* attackFast, const float* attackSlow, const float* sustainFast,
+                                  const float* sustainSlow, int n, float amount, float limit);
+
     // x[i] = x (1 - mix) + sat (drive x) outputLevel mix, with sat(v) = sign(v) (1 - e^-|v|).
     void (*saturate) (float* x, int n, float drive, float outputLevel, float mix);
 

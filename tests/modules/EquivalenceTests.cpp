@@ -193,6 +193,16 @@ TEST (FastPathEquivalence, ShaperGainFollowsThePlainLawAtEveryEnvelopePair)
         {
             const float amount = 1.5f * (rozaz + rozaz - 1.0f);
 
+            // Both shapers in one pass: the attack gain, then the sustain gain on its result.
+            std::vector<float> both ((size_t) n, 0.07f);
+            build->applyBothShaperGains (both.data(), fast.data(), slow.data(), fast.data(), slow.data(), n, amount, 10.0f * std::abs (amount));
+            for (size_t i = 0; i < (size_t) n; ++i)
+            {
+                const float attacked = ref::shaperOutput (0.07f, ref::shaperGain (fast[i], slow[i], amount, true), 1.0f);
+                const float expected = ref::shaperOutput (attacked, ref::shaperGain (fast[i], slow[i], amount, false), 1.0f);
+                ASSERT_NEAR (both[i], expected, 8.0e-6f * expected) << build->name << " fast " << fast[i] << " slow " << slow[i];
+            }
+
             for (bool attack : { true, false })
             {
                 std::vector<float> x ((size_t) n, 0.07f);
