@@ -20,7 +20,9 @@ constexpr float shaperAmountScale = 1.5f;
 constexpr float middleCompensationDb = -1.2f; // per unit of bipolar Rozaz above the centre
 constexpr float defaultRozaz = 0.5f;
 
-enum Band { lowBand = 0, middleBand = 1, highBand = 2, middleDetectorBand = 3 };
+// Scratch buffers used as band buffers. Both shapers' detectors read the middle band as it
+// leaves the splitter, so no separate unprocessed copy of it is needed.
+enum Band { lowBand = 0, middleBand = 1, highBand = 2 };
 } // namespace
 
 DravikFreeModule::DravikFreeModule()
@@ -134,7 +136,7 @@ void DravikFreeModule::render (juce::AudioBuffer<float>& buffer, RenderInfo& inf
     // Parts no longer than what prepare sized for and what the scratch buffers hold, so that
     // nothing is written past any buffer whatever the caller passes.
     int scratchSamples = maxSamplesPerBlock;
-    for (int band = 0; band <= middleDetectorBand; ++band)
+    for (int band = lowBand; band <= highBand; ++band)
         scratchSamples = std::min (scratchSamples, info.scratchBuffers[(size_t) band].getNumSamples() / oversamplingFactor);
 
     const int partLength = std::min (preparedBlockSize, scratchSamples);
