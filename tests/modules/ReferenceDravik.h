@@ -31,8 +31,8 @@ float saturate (float x, float d = std::pow (10.0f, 0.15f), float o = 1.0f, floa
 float softClip (float x, float s = 1.0f);
 
 // The whole chain: 4x oversampling, 3-band split, shapers, saturation, compensated band sum,
-// clip and the way back down. Processes a block the way the module does, so that both agree
-// whatever the block sizes, as long as both get the same ones.
+// clip and the way back down, one sample at a time. Tiny filter states and envelopes are zeroed
+// every 4096 oversampled samples, so the result does not depend on the block sizes.
 class ReferenceModule
 {
 public:
