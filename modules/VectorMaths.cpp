@@ -71,13 +71,19 @@ const Kernels* findAvx2() noexcept
     return nullptr;
 }
 
-// Chosen while the library loads, so the audio thread never meets a first-use guard.
-const Kernels* const avx2Kernels = findAvx2();
-const Kernels* const chosenKernels = avx2Kernels != nullptr ? avx2Kernels : &baselineBuild::table;
+const Kernels* choose() noexcept
+{
+    auto* best = findAvx2();
+    return best != nullptr ? best : &baselineBuild::table;
+}
+
+// Chosen while the library loads, so the audio thread never meets a first-use guard; a caller
+// from another library's start-up code, before that, gets the same choice made on the spot.
+const Kernels* const chosenKernels = choose();
 } // namespace
 
-const Kernels& kernels() noexcept { return *chosenKernels; }
+const Kernels& kernels() noexcept { return chosenKernels != nullptr ? *chosenKernels : *choose(); }
 const Kernels& baseline() noexcept { return baselineBuild::table; }
-const Kernels* avx2() noexcept { return avx2Kernels; }
+const Kernels* avx2() noexcept { return findAvx2(); }
 } // namespace vectormaths
 } // namespace korv
