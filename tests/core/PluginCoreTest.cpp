@@ -59,7 +59,7 @@ juce::AudioBuffer<float> renderInBlocks (korv::PluginCore& core, const juce::Aud
     return output;
 }
 
-korv::RenderSpec spec (double rate, int block)
+korv::RenderSpec renderSpec (double rate, int block)
 {
     korv::RenderSpec s;
     s.sampleRate = rate;
@@ -224,7 +224,7 @@ TEST (PluginCoreRendering, BypassGivesInputDelayedByReportedLatencyWhateverTheGa
         f.set ("InputGain", 9.0f);
         f.set ("GlobalOutputVolume", -7.0f);
 
-        auto s = spec (48000.0, 256);
+        auto s = renderSpec (48000.0, 256);
         f.core.prepare (s);
         const int latency = f.core.getLatencyInSamples();
         // The module's 40 samples count at its own rate; the oversampler adds its own latency.
@@ -251,7 +251,7 @@ TEST (PluginCoreRendering, GainsAreExactOnceSettledAndChangesRampWithoutJump)
     CoreFixture f (factory);
     f.set ("InputGain", 6.0f);
     f.set ("GlobalOutputVolume", -3.0f);
-    auto s = spec (44100.0, 512);
+    auto s = renderSpec (44100.0, 512);
     f.core.prepare (s);
 
     juce::AudioBuffer<float> ones (1, 512);
@@ -290,7 +290,7 @@ TEST (PluginCoreRendering, GainAtMinus100SilencesAndZeroSampleBlockOnlyTakesTarg
     TestFactory factory;
     factory.caps.inputGainRange = { -120.0f, 15.0f };
     CoreFixture f (factory);
-    auto s = spec (44100.0, 64);
+    auto s = renderSpec (44100.0, 64);
     f.core.prepare (s);
 
     f.set ("InputGain", -100.0f);
@@ -322,7 +322,7 @@ TEST (PluginCoreRendering, TogglingBypassCrossfadesWithoutClick)
     TestFactory factory;
     CoreFixture f (factory);
     f.set ("InputGain", 12.0f);
-    auto s = spec (48000.0, 128);
+    auto s = renderSpec (48000.0, 128);
     f.core.prepare (s);
 
     juce::AudioBuffer<float> dc (2, 4096);
@@ -354,7 +354,7 @@ TEST (PluginCoreRendering, DryDelayFollowsLatencyChange)
     factory.moduleLatencies = { 10 };
     CoreFixture f (factory);
     f.set ("GlobalBypass", 1.0f);
-    auto s = spec (44100.0, 64);
+    auto s = renderSpec (44100.0, 64);
     f.core.prepare (s);
     renderInBlocks (f.core, noise (2, 256), 64);
 
@@ -375,7 +375,7 @@ TEST (PluginCoreRendering, OversamplingFactorReachesModulesAndRecordsComeBackUnc
     TestFactory factory;
     factory.caps.oversamplingFactor = 4;
     CoreFixture f (factory);
-    auto s = spec (44100.0, 100);
+    auto s = renderSpec (44100.0, 100);
     f.core.prepare (s);
 
     EXPECT_EQ (s.sampleRate, 44100.0);
@@ -401,7 +401,7 @@ TEST (PluginCoreRendering, OutputDoesNotDependOnHostBlockSizesIncludingLongerTha
         factory.moduleLatencies = { 7 };
         CoreFixture f (factory);
         f.set ("InputGain", 3.0f);
-        auto s = spec (48000.0, 512);
+        auto s = renderSpec (48000.0, 512);
         f.core.prepare (s);
         auto input = noise (2, 6000, 3);
         return renderInBlocks (f.core, input, block);
@@ -423,7 +423,7 @@ TEST (PluginCoreRendering, AudioPathAllocatesNothing)
     factory.caps.oversamplingFactor = 4;
     factory.moduleLatencies = { 12 };
     CoreFixture f (factory);
-    auto s = spec (48000.0, 512);
+    auto s = renderSpec (48000.0, 512);
     f.core.prepare (s);
 
     auto input = noise (2, 512);
