@@ -8,6 +8,7 @@
 #include "core/PluginProcessor.h"
 #include "modules/DravikFreeModule.h"
 #include "modules/DravikFreeParameterIds.h"
+#include "support/TestSignals.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
@@ -38,33 +39,6 @@ struct Config
     }
 };
 
-// Kick and snare hits four times a second over a quiet bed, peaking near -6 dBFS.
-juce::AudioBuffer<float> makeDrums (int channels, double rate, double seconds)
-{
-    const int total = (int) (rate * seconds);
-    juce::AudioBuffer<float> buffer (channels, total);
-    std::mt19937 rng (17);
-    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
-    const double twoPi = juce::MathConstants<double>::twoPi;
-
-    for (int i = 0; i < total; ++i)
-    {
-        const double t = i / rate;
-        const int hit = (int) (t / 0.25);
-        const double since = t - hit * 0.25;
-        double v;
-        if (hit % 2 == 1)
-            v = noise (rng) * std::exp (-since / 0.04) + 0.5 * std::sin (twoPi * 190.0 * since) * std::exp (-since / 0.06);
-        else
-            v = std::sin (twoPi * (55.0 * since + 105.0 * 0.03 * (1.0 - std::exp (-since / 0.03)))) * std::exp (-since / 0.12);
-        v += 0.01 * std::sin (twoPi * 330.0 * t);
-
-        for (int ch = 0; ch < channels; ++ch)
-            buffer.setSample (ch, i, (float) (0.5 * v * (ch == 0 ? 1.0 : 0.9)));
-    }
-    return buffer;
-}
-
 juce::AudioBuffer<float> makeNoise (int channels, int samples, float level, unsigned seed)
 {
     juce::AudioBuffer<float> buffer (channels, samples);
@@ -89,7 +63,7 @@ void setCostCounter (benchmark::State& state, const Config& config)
 template <typename Process>
 void runBlocks (benchmark::State& state, const Config& config, Process&& process)
 {
-    const auto input = makeDrums (config.channels, config.rate, 4.0);
+    const auto input = dravik::test::makeDrumLoop (config.rate, 4.0, 0.6f, config.channels);
     juce::AudioBuffer<float> block (config.channels, config.block);
     int position = 0;
 

@@ -2,6 +2,7 @@
 
 #include "modules/DravikFreeModule.h"
 #include "modules/DravikFreeParameterIds.h"
+#include "support/TestSignals.h"
 
 #include <array>
 #include <atomic>
@@ -27,10 +28,6 @@ struct ModuleFixture
 
 // Default raw value of each module parameter, in parameter-list order.
 std::array<float, korv::numDravikParameters> defaultParameterValues();
-
-// A deterministic stereo drum loop: pitched kick thumps and noisy snare hits with fast decays
-// over a quiet bed, peaking at about `peak`.
-juce::AudioBuffer<float> makeDrumLoop (double sampleRate, double seconds, float peak);
 
 // Deterministic broadband test material (tones plus noise) at the given level.
 juce::AudioBuffer<float> makeTestSignal (double sampleRate, int numSamples, float level, int seed = 1);

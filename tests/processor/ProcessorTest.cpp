@@ -1,5 +1,6 @@
 #include "core/PluginProcessor.h"
 #include "support/AllocationCounter.h"
+#include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -21,26 +22,12 @@ float raw (DravikAudioProcessor& p, const juce::String& id)
     return p.core.getParameterTree().getRawParameterValue (id)->load();
 }
 
-// Kick and snare hits four times a second over a quiet bed; the decays are long enough for the
-// shapers to tell onset from sustain, and the level leaves headroom below the clip.
+// The shared drum loop, as many samples and channels as asked, quiet enough to leave headroom.
 juce::AudioBuffer<float> drums (int channels, int samples, double rate)
 {
-    juce::AudioBuffer<float> b (channels, samples);
-    std::mt19937 rng (5);
-    std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
-    const double twoPi = juce::MathConstants<double>::twoPi;
-    for (int i = 0; i < samples; ++i)
-    {
-        const double t = i / rate;
-        const int hit = (int) (t / 0.25);
-        const double since = t - hit * 0.25;
-        double v = hit % 2 == 1 ? dist (rng) * std::exp (-since / 0.04)
-                                : std::sin (twoPi * 60.0 * since) * std::exp (-since / 0.12);
-        v += 0.01 * std::sin (twoPi * 330.0 * t);
-        for (int ch = 0; ch < channels; ++ch)
-            b.setSample (ch, i, (float) (0.025 * v));
-    }
-    return b;
+    auto loop = dravik::test::makeDrumLoop (rate, (samples + 1) / rate, 0.03f, channels);
+    loop.setSize (channels, samples, true);
+    return loop;
 }
 
 juce::AudioBuffer<float> process (DravikAudioProcessor& p, const juce::AudioBuffer<float>& input, int blockSize)
