@@ -58,11 +58,9 @@ void GainFader::render (juce::AudioBuffer<float>& buffer, RenderInfo& info) noex
             buffer.getWritePointer (ch)[i] *= g;
     }
 
-    if (i < n)
+    float g;
+    if (takeSteadyValue (n - i, g))
     {
-        next(); // settles current on target and clears ramping, as the per-sample rule does
-        const float g = current;
-
         for (int ch = 0; ch < numChannels; ++ch)
             juce::FloatVectorOperations::multiply (buffer.getWritePointer (ch) + i, g, n - i);
     }

@@ -33,6 +33,18 @@ public:
         return current;
     }
 
+    // When no ramp runs, advances past numSamples samples at once and gives their one value:
+    // the same state and values as numSamples calls of next(). Returns false, touching nothing,
+    // while ramping (or for no samples).
+    bool takeSteadyValue (int numSamples, float& value) noexcept
+    {
+        if (isRamping() || numSamples <= 0)
+            return false;
+
+        value = next();
+        return true;
+    }
+
     // Multiplies the first numSamples of every channel by the ramped gain.
     void render (juce::AudioBuffer<float>& buffer, RenderInfo& info) noexcept;
 

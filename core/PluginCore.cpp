@@ -372,9 +372,11 @@ void PluginCore::renderPart (juce::AudioBuffer<float>& whole, int startSample, i
 
     for (int i = 0; i < n;)
     {
-        if (mixFader.isRamping())
+        float g;
+
+        if (! mixFader.takeSteadyValue (n - i, g))
         {
-            const float g = mixFader.next();
+            g = mixFader.next();
 
             for (int ch = 0; ch < numChannels; ++ch)
             {
@@ -386,9 +388,7 @@ void PluginCore::renderPart (juce::AudioBuffer<float>& whole, int startSample, i
             continue;
         }
 
-        // Constant from here on (every further advance gives the target): a whole run at a time.
-        const float g = mixFader.next();
-
+        // Constant from here on: a whole run at a time.
         for (int ch = 0; ch < numChannels; ++ch)
         {
             auto* out = buffer.getWritePointer (ch);

@@ -1,7 +1,6 @@
 #include "modules/DravikFreeModule.h"
 
 #include "modules/DravikFreeParameterIds.h"
-#include "modules/SteadyRamp.h"
 #include "modules/VectorMaths.h"
 
 #include <algorithm>
@@ -242,11 +241,11 @@ void DravikFreeModule::sumBandsAndClip (juce::dsp::AudioBlock<float>& out, const
     // taken in advance, exactly as the per-sample loop would take them.
     float r0 = 0.0f, r1 = 0.0f, r2 = 0.0f, s = 0.0f;
     if (! bandRamps[lowBand].isRamping() && ! bandRamps[highBand].isRamping() && ! clipper.mixRamp.isRamping()
-        && takeSteadyValue (bandRamps[lowBand], n, r0) && takeSteadyValue (bandRamps[highBand], n, r2)
-        && takeSteadyValue (clipper.mixRamp, n, s) && s == 1.0f)
+        && bandRamps[lowBand].takeSteadyValue (n, r0) && bandRamps[highBand].takeSteadyValue (n, r2)
+        && clipper.mixRamp.takeSteadyValue (n, s) && s == 1.0f)
     {
         const float* middleRamp = nullptr;
-        if (! takeSteadyValue (bandRamps[middleBand], n, r1))
+        if (! bandRamps[middleBand].takeSteadyValue (n, r1))
         {
             float* values = rampValues.getWritePointer (0);
             for (int i = 0; i < n; ++i)

@@ -1,6 +1,5 @@
 #include "modules/ParallelSaturator.h"
 
-#include "modules/SteadyRamp.h"
 #include "modules/VectorMaths.h"
 
 #include <cmath>
@@ -46,8 +45,8 @@ void ParallelSaturator::process (juce::AudioBuffer<float>& work, int numChannels
 
     float d = 0.0f, o = 0.0f, m = 0.0f;
     if (! driveRamp.isRamping() && ! outputRamp.isRamping() && ! mixRamp.isRamping()
-        && takeSteadyValue (driveRamp, numSamples, d) && takeSteadyValue (outputRamp, numSamples, o)
-        && takeSteadyValue (mixRamp, numSamples, m))
+        && driveRamp.takeSteadyValue (numSamples, d) && outputRamp.takeSteadyValue (numSamples, o)
+        && mixRamp.takeSteadyValue (numSamples, m))
     {
         const auto& maths = vectormaths::kernels();
         for (int ch = 0; ch < numChannels; ++ch)

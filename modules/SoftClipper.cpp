@@ -1,6 +1,5 @@
 #include "modules/SoftClipper.h"
 
-#include "modules/SteadyRamp.h"
 
 #include <cmath>
 
@@ -53,7 +52,7 @@ void SoftClipper::process (juce::AudioBuffer<float>& work, int numChannels, int 
 
     // With the mix at 1, y * 1 + x * (1 - 1) in double precision gives back y.
     float s = 0.0f;
-    if (takeSteadyValue (mixRamp, numSamples, s) && s == 1.0f)
+    if (mixRamp.takeSteadyValue (numSamples, s) && s == 1.0f)
     {
         for (int ch = 0; ch < numChannels; ++ch)
         {

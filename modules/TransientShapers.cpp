@@ -1,6 +1,5 @@
 #include "modules/TransientShapers.h"
 
-#include "modules/SteadyRamp.h"
 #include "modules/VectorMaths.h"
 
 #include <algorithm>
@@ -80,7 +79,7 @@ void EnvelopeShaper::applyGain (juce::AudioBuffer<float>& work, int numChannels,
     // The mix ramp stands at 1 in practice: then each sample is just x * gain, since
     // x * gain * 1 + x * (1 - 1) in double precision gives back x * gain.
     float w = 0.0f;
-    if (takeSteadyValue (mixRamp, numSamples, w) && w == 1.0f)
+    if (mixRamp.takeSteadyValue (numSamples, w) && w == 1.0f)
     {
         const auto& maths = vectormaths::kernels();
         for (int ch = 0; ch < numChannels; ++ch)
@@ -126,7 +125,7 @@ void applyShaperGains (AttackShaper& attack, SustainShaper& sustain, juce::Audio
 {
     float attackMix = 0.0f, sustainMix = 0.0f;
     if (attack.amount == sustain.amount && ! attack.mixRamp.isRamping() && ! sustain.mixRamp.isRamping()
-        && takeSteadyValue (attack.mixRamp, numSamples, attackMix) && takeSteadyValue (sustain.mixRamp, numSamples, sustainMix)
+        && attack.mixRamp.takeSteadyValue (numSamples, attackMix) && sustain.mixRamp.takeSteadyValue (numSamples, sustainMix)
         && attackMix == 1.0f && sustainMix == 1.0f)
     {
         const auto& maths = vectormaths::kernels();
