@@ -313,17 +313,17 @@ int VersionChecker::getVersionIntFromString (std::string version)
     if (parts.empty())
         return 0;
 
-    std::int64_t multiplier = 1;
-
-    for (size_t i = 1; i < parts.size(); ++i)
-        multiplier = saturatingMultiply (multiplier, 1000);
-
+    // Each part is worth 1000 times the next; powers beyond the 64-bit range saturate.
     std::int64_t sum = 0;
 
-    for (const auto& p : parts)
+    for (size_t i = 0; i < parts.size(); ++i)
     {
-        sum = saturatingAdd (sum, saturatingMultiply (partValue (p), multiplier));
-        multiplier /= 1000;
+        std::int64_t multiplier = 1;
+
+        for (size_t k = i + 1; k < parts.size() && multiplier != std::numeric_limits<std::int64_t>::max(); ++k)
+            multiplier = saturatingMultiply (multiplier, 1000);
+
+        sum = saturatingAdd (sum, saturatingMultiply (partValue (parts[i]), multiplier));
     }
 
     return (int) juce::jlimit<std::int64_t> (std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), sum);

@@ -5,6 +5,7 @@
 #include "about/LocalHttpsServer.h"
 #include "about/UpdateCheckRunner.h"
 #include "about/VersionChecker.h"
+#include "plugin/PluginProcessor.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -419,4 +420,20 @@ TEST_F (UpdateCheckTest, TheLastHolderStopsRunningChecksWithoutWaitingForTheTime
     // Stopped checks hand nothing over.
     juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
     EXPECT_EQ (box.label1.getText(), "Check for updates:");
+}
+
+TEST (UpdateCheckRunnerLife, ProcessorsShareOneRunnerThatEndsWithTheLast)
+{
+    EXPECT_EQ (UpdateCheckRunner::current(), nullptr);
+
+    auto first = std::make_unique<DravikAudioProcessor>();
+    auto second = std::make_unique<DravikAudioProcessor>();
+    const auto* runner = UpdateCheckRunner::current().get();
+    ASSERT_NE (runner, nullptr);
+
+    first.reset();
+    EXPECT_EQ (UpdateCheckRunner::current().get(), runner);
+
+    second.reset();
+    EXPECT_EQ (UpdateCheckRunner::current(), nullptr);
 }

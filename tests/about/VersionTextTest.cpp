@@ -30,6 +30,8 @@ TEST (VersionNumber, FromTexts)
         { "2147.483.648", INT_MAX },
         { "1.99999999999999999999999", INT_MAX },
         { "1.-99999999999999999999999", INT_MIN },
+        { "0.0.0.0.0.0.0.0.5", 5 },       // a long text still gives its last part its worth
+        { "0.0.0.0.0.0.0.1.2", 1002 },
     };
 
     for (const auto& [text, expected] : cases)
