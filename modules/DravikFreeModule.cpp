@@ -25,8 +25,7 @@ enum Band { lowBand = 0, middleBand = 1, highBand = 2 };
 } // namespace
 
 DravikFreeModule::DravikFreeModule()
-    : ModuleBase (kDravikModuleId, kDravikModuleName),
-      oversampler (2, 2, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, true)
+    : ModuleBase (kDravikModuleId, kDravikModuleName)
 {
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/GainFader.h"
 #include "modules/BandSplitter.h"
+#include "modules/FourTimesOversampler.h"
 #include "modules/ModuleBase.h"
 #include "modules/ParallelSaturator.h"
 #include "modules/SoftClipper.h"
@@ -45,7 +46,7 @@ private:
                           int numChannels, int numSamples) noexcept;
 
     int oversamplingFactor = 4;
-    juce::dsp::Oversampling<float> oversampler;
+    FourTimesOversampler oversampler;
     // The upsampled block is the work buffer: bands are split out of it and summed back into it.
     juce::AudioBuffer<float> rampValues; // band ramp 1 over a block while it moves
     BandSplitter bandSplitter;

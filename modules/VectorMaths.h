@@ -39,6 +39,17 @@ struct Kernels
     void (*sumAndClip) (float* out, const float* low, const float* middle, const float* high,
                         float r0, const float* middleRamp, float r1, float r2, int n, const ClipShape& shape);
 
+    // One half-band FIR stage of the oversampler, the way up: for each i < n, out[2i] is the sum
+    // over t < pairs, in that order and starting from 0, of (line[i + t] + line[i + span - t])
+    // times taps[t], and out[2i + 1] is line[i + centre] times centreTap; both are doubled when
+    // `doubled` is set (the next stage's input). line holds the history before the block's samples.
+    void (*halfBandUp) (float* out, const float* line, int n, const float* taps, int pairs, int span,
+                        int centre, float centreTap, bool doubled);
+
+    // The same stage the way down: out[i] = (that sum over even[]) + odd[i] times centreTap.
+    void (*halfBandDown) (float* out, const float* even, const float* odd, int n, const float* taps, int pairs,
+                          int span, float centreTap);
+
     // 10^x[i] and e^x[i] in place (for tests against the C library).
     void (*powerOfTen) (float* x, int n);
     void (*exponential) (float* x, int n);

@@ -1,6 +1,8 @@
 // The module against a copy of its fast path as it stood before its oversampler, band split and
 // envelope followers were rewritten: the same bits for every material, rate, channel count,
-// block pattern and Rozaz movement, across reset and a second prepare.
+// block pattern and Rozaz movement, across reset and a second prepare. (Not across a switch from
+// stereo to mono blocks and back without a prepare: JUCE's second oversampling stage ran the
+// idle channel on stale samples, where the module now leaves that channel's state alone.)
 
 #include "LandedDravik.h"
 #include "ModuleTestSupport.h"
@@ -133,7 +135,7 @@ TEST (LandedFastPath, SameBitsForEveryMaterialRateChannelCountAndBlockPattern)
     }
 }
 
-TEST (LandedFastPath, SameBitsAcrossResetPrepareAndAMonoBlockBetweenStereoOnes)
+TEST (LandedFastPath, SameBitsAcrossResetAndASecondPrepare)
 {
     const double rate = 44100.0;
     auto input = material ("drums", rate, 2, 30000);
@@ -158,12 +160,6 @@ TEST (LandedFastPath, SameBitsAcrossResetPrepareAndAMonoBlockBetweenStereoOnes)
     };
 
     check (runBoth (input, { 512 }), "first run");
-
-    // One channel only for a while: the second channel's state stands still meanwhile.
-    juce::AudioBuffer<float> mono (1, 5000);
-    mono.copyFrom (0, 0, input, 0, 0, 5000);
-    check (runBoth (mono, { 300 }), "mono blocks");
-    check (runBoth (input, { 512 }), "stereo after mono");
 
     landed.module.reset();
     fixture.module.reset();
