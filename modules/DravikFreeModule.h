@@ -39,8 +39,7 @@ private:
     void updateControls (float rozaz) noexcept;
     void renderPart (juce::AudioBuffer<float>& buffer, int startSample, int numSamples,
                      int numChannels, RenderInfo& info) noexcept;
-    template <int numChannels>
-    void splitAndDetect (const juce::dsp::AudioBlock<float>& input, RenderInfo& info, int numSamples) noexcept;
+    void splitAndDetect (const juce::dsp::AudioBlock<float>& input, RenderInfo& info, int numChannels, int numSamples) noexcept;
     void sumBandsAndClip (juce::dsp::AudioBlock<float>& out, const juce::AudioBuffer<float>& low,
                           const juce::AudioBuffer<float>& middle, const juce::AudioBuffer<float>& high,
                           int numChannels, int numSamples) noexcept;
