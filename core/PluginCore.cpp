@@ -214,7 +214,11 @@ void PluginCore::prepare (RenderSpec& spec)
     dryBuffer.setSize (spec.numChannels, blockSize);
     dryBuffer.clear();
 
-    ringSize = (int) juce::nextPowerOfTwo (maxDryDelay);
+    // The ring holds the reported latency plus one block (a power of two, for the masked index):
+    // a few kilobytes where the longest allowed delay would take half a megabyte per instance.
+    const int latency = getLatencyInSamples();
+    const int delay = latency < 0 ? 0 : juce::jmin (latency, maxDryDelay);
+    ringSize = (int) juce::nextPowerOfTwo (delay + blockSize + 1);
     writeIndex = 0;
     dryDelayRing.setSize (spec.numChannels, ringSize);
     dryDelayRing.clear();
@@ -325,9 +329,10 @@ void PluginCore::renderPart (juce::AudioBuffer<float>& whole, int startSample, i
             module->render (workBuffer, info);
     }
 
-    // Dry delay: the dry path lines up with the processed one.
+    // Dry delay: the dry path lines up with the processed one. A latency grown past the ring
+    // since prepare (a host re-prepares after a latency change) is held at what the ring can delay.
     const int latency = getLatencyInSamples();
-    const int delay = latency < 0 ? 0 : juce::jmin (latency, maxDryDelay);
+    const int delay = latency < 0 ? 0 : juce::jmax (0, juce::jmin (latency, maxDryDelay, ringSize - 1));
 
     if (delay != dryDelay)
     {
