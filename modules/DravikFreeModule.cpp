@@ -82,6 +82,17 @@ void DravikFreeModule::prepare (RenderSpec& spec)
     moduleInfo.latencyInSamples = (int) oversampler.getLatencyInSamples();
 }
 
+void DravikFreeModule::touchScratch (RenderInfo& info, int maximumBlockSize) noexcept
+{
+    for (int band = lowBand; band <= highBand; ++band)
+    {
+        auto& buffer = info.scratchBuffers[(size_t) band];
+        const int samples = std::min (buffer.getNumSamples(), std::max (0, maximumBlockSize) * 4);
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            juce::FloatVectorOperations::clear (buffer.getWritePointer (ch), samples);
+    }
+}
+
 void DravikFreeModule::reset()
 {
     bandSplitter.reset();

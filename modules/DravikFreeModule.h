@@ -33,6 +33,10 @@ public:
     void prepare (RenderSpec& spec) override;
     void render (juce::AudioBuffer<float>& buffer, RenderInfo& info) override;
 
+    // Clears the part of the scratch buffers that blocks of up to maximumBlockSize host samples
+    // use as band buffers, so their pages are in memory before the first block.
+    static void touchScratch (RenderInfo& info, int maximumBlockSize) noexcept;
+
     const GainFader& getBandRamp (int band) const noexcept { return bandRamps[(size_t) band]; }
 
 private:
