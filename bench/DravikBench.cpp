@@ -385,10 +385,10 @@ public:
             }
 
             if (kind == "first" && representative)
-                notes.push_back (name + ": first block " + format (counter ("first us")) + " us, steady block "
+                addNote (name + ": first block " + format (counter ("first us")) + " us, steady block "
                                  + format (counter ("steady us")) + " us, " + format (counter ("x steady")) + "x steady");
             if (kind == "memory" && representative)
-                notes.push_back (name + ": " + format (counter ("kB per instance")) + " kB resident per further instance");
+                addNote (name + ": " + format (counter ("kB per instance")) + " kB resident per further instance");
         }
 
         ConsoleReporter::ReportRuns (shown);
@@ -434,6 +434,12 @@ public:
     }
 
 private:
+    void addNote (const std::string& note)
+    {
+        if (std::find (notes.begin(), notes.end(), note) == notes.end())
+            notes.push_back (note);
+    }
+
     static std::string format (double value)
     {
         std::ostringstream s;
