@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/GainFader.h"
+#include "modules/BandSplitter.h"
 #include "modules/VectorMaths.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -50,9 +51,9 @@ class EnvelopeShaper
 {
 public:
     static constexpr int maxChannels = 2;
-    // Tiny envelopes are zeroed once every this many samples, counted across blocks, so the
+    // Tiny envelopes are zeroed on the band splitter's schedule, counted across blocks, so the
     // output is the same whatever the block sizes.
-    static constexpr int snapInterval = 4096;
+    static constexpr int snapInterval = BandSplitter::snapInterval;
 
     // Sizes the detector buffers to (channels, maximum block) and clears the envelopes.
     void prepare (const juce::dsp::ProcessSpec& spec);

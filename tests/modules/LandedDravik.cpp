@@ -196,6 +196,7 @@ void LandedModule::prepare (korv::RenderSpec& spec)
 
 void LandedModule::reset()
 {
+    oversampler.reset();
     bandSplitter.reset();
     attackShaper.reset();
     sustainShaper.reset();
