@@ -132,6 +132,51 @@ struct RecordingListener : korv::Vossel_ParameterListener
     std::function<void()> onCall;
 };
 
+// A synthetic mouse event on the main mouse source (works without a display).
+inline juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> position, juce::ModifierKeys mods = {},
+                                 int clicks = 1, juce::Point<float> downPosition = { -1.0f, -1.0f },
+                                 juce::Time time = juce::Time::getCurrentTime())
+{
+    if (downPosition.x < 0.0f)
+        downPosition = position;
+
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, mods,
+                             juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, time,
+                             downPosition, time, clicks, false);
+}
+
+inline juce::MouseWheelDetails wheel (float deltaY, bool reversed = false)
+{
+    juce::MouseWheelDetails w {};
+    w.deltaX = 0.0f;
+    w.deltaY = deltaY;
+    w.isReversed = reversed;
+    w.isSmooth = false;
+    w.isInertial = false;
+    return w;
+}
+
+inline const juce::ModifierKeys shiftKey { juce::ModifierKeys::shiftModifier | juce::ModifierKeys::leftButtonModifier };
+inline const juce::ModifierKeys altKey { juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier };
+inline const juce::ModifierKeys leftButton { juce::ModifierKeys::leftButtonModifier };
+
+// Colour of a pixel, and a colour check with a small tolerance per channel.
+inline ::testing::AssertionResult pixelIs (const juce::Image& image, float ux, float uy, juce::Colour want,
+                                           int tolerance = 6)
+{
+    const auto x = (int) (ux * (float) image.getWidth());
+    const auto y = (int) (uy * (float) image.getHeight());
+    const auto got = image.getPixelAt (x, y);
+    const auto close = [tolerance] (int a, int b) { return std::abs (a - b) <= tolerance; };
+
+    if (close (got.getAlpha(), want.getAlpha()) && close (got.getRed(), want.getRed())
+        && close (got.getGreen(), want.getGreen()) && close (got.getBlue(), want.getBlue()))
+        return ::testing::AssertionSuccess();
+
+    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is 0x" << got.toString()
+                                         << ", expected 0x" << want.toString();
+}
+
 // Renders a component (children included) into an image and leaves it in the artefact folder.
 inline juce::Image render (juce::Component& c, const juce::String& artefactName = {},
                            juce::Colour ground = juce::Colours::transparentBlack)
