@@ -46,10 +46,7 @@ void Vossel_ParameterAttachment::removeListener (Vossel_ParameterListener* liste
 
 void Vossel_ParameterAttachment::parameterChangeCallback (float value)
 {
-    // GCC takes JUCE's iterator bookkeeping for a dangling pointer; it is unlinked on scope exit.
-    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdangling-pointer")
     listeners.call ([this, value] (Vossel_ParameterListener& l) { l.parameterChangeCallback (parameterId, value); });
-    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 }
 
 void writeUserValue (juce::RangedAudioParameter* parameter, float normalisedValue)
