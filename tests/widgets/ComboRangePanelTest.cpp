@@ -14,6 +14,9 @@ struct ComboCase
     int items;
 };
 
+// Readable test names in CTest.
+void PrintTo (const ComboCase& c, std::ostream* os) { *os << c.id; }
+
 class ComboBinding : public ::testing::TestWithParam<ComboCase>
 {
 };

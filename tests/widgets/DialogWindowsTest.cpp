@@ -87,6 +87,9 @@ struct EscapeCase
     int result; // 0: closed by Escape; 99: still open
 };
 
+// Readable test names in CTest.
+void PrintTo (const EscapeCase& c, std::ostream* os) { *os << c.name; }
+
 class EscapeKey : public DialogTest, public ::testing::WithParamInterface<EscapeCase>
 {
 };
@@ -118,6 +121,9 @@ struct ReturnCase
     bool withDefault;
     bool consumed;
 };
+
+// Readable test names in CTest.
+void PrintTo (const ReturnCase& c, std::ostream* os) { *os << c.name; }
 
 class ReturnKey : public DialogTest, public ::testing::WithParamInterface<ReturnCase>
 {
@@ -178,6 +184,9 @@ struct DragCase
     int x, y;
 };
 
+// Readable test names in CTest.
+void PrintTo (const DragCase& c, std::ostream* os) { *os << c.x << ", " << c.y; }
+
 class DragArithmetic : public ::testing::TestWithParam<DragCase>
 {
 };
@@ -194,7 +203,8 @@ INSTANTIATE_TEST_SUITE_P (Dialog, DragArithmetic,
                                              DragCase { -50.25f, -10.5f, 300.5f, 200.75f, 250, 190 },
                                              DragCase { -50.75f, -10.0f, 300.0f, 200.9f, 249, 190 },
                                              DragCase { -60.5f, -20.75f, 10.0f, 0.5f, -50, -20 },
-                                             DragCase { -0.5f, -0.25f, 0.0f, 0.0f, 0, 0 }));
+                                             DragCase { -0.5f, -0.25f, 0.0f, 0.0f, 0, 0 }),
+                          [] (const auto& row) { return "row" + std::to_string (row.index); });
 
 TEST_F (DialogTest, AHeldStripKeepsTheWindowUnderTheMouseUntilReleased)
 {

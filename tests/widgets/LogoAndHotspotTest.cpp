@@ -14,6 +14,9 @@ struct LogoCase
     bool draws;
 };
 
+// Readable test names in CTest.
+void PrintTo (const LogoCase& c, std::ostream* os) { *os << c.name; }
+
 class LogoSizes : public ::testing::TestWithParam<LogoCase>
 {
 };
@@ -118,6 +121,9 @@ struct ImageCase
     int size;
     int w, h;
 };
+
+// Readable test names in CTest.
+void PrintTo (const ImageCase& c, std::ostream* os) { *os << c.name; }
 
 class KitImages : public ::testing::TestWithParam<ImageCase>
 {
