@@ -1,10 +1,11 @@
 #include "plugin/PluginProcessor.h"
 
+#include "modules/DravikFreeModule.h"
+
 DravikAudioProcessor::DravikAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      factory ("1.0.1"),
       core (*this, factory)
 {
     // Hosts may ask before the first prepare; the latency does not depend on it.
@@ -13,7 +14,7 @@ DravikAudioProcessor::DravikAudioProcessor()
 
 DravikAudioProcessor::~DravikAudioProcessor() = default;
 
-const juce::String DravikAudioProcessor::getName() const { return "Dravik-Free"; }
+const juce::String DravikAudioProcessor::getName() const { return JucePlugin_Name; }
 
 juce::AudioProcessorEditor* DravikAudioProcessor::createEditor()
 {
@@ -40,6 +41,9 @@ void DravikAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
 
     meterRing.prepare (sampleRate, samplesPerBlock, getTotalNumInputChannels());
     renderInfo.allocateScratch();
+    // The module's band buffers are first written by the first block: their pages are touched
+    // here instead, so that block costs what any other does.
+    korv::DravikFreeModule::touchScratch (renderInfo, juce::jmin (samplesPerBlock, korv::DravikFreeModule::maxSamplesPerBlock));
 
     const int latency = core.getLatencyInSamples();
     bypassDelay.prepare (getTotalNumInputChannels(), latency, samplesPerBlock);
@@ -76,7 +80,7 @@ void DravikAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffe
 
 void DravikAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    juce::XmlElement element (core.getProductInfo().productName.replace (" ", "_"));
+    juce::XmlElement element (core.getStateTag());
     core.handlePresetSave (&element, true);
 
     destData.reset();
