@@ -1,6 +1,7 @@
 // The update check against a local HTTPS server: cache, reply rules, size cap, status, time-outs,
 // certificate checks, and the hand-off to a notice box that may be gone.
 
+#include "about/GUIAboutPage.h"
 #include "about/GUIAboutPageUpdateBox.h"
 #include "about/LocalHttpsServer.h"
 #include "about/UpdateCheckRunner.h"
@@ -332,10 +333,7 @@ void startCheck (UpdateCheckRunner& runner, GUIAboutPageUpdateBox& box, const Ve
 {
     runner.start ([box = juce::Component::SafePointer<GUIAboutPageUpdateBox> (&box), config] (const std::atomic<bool>& abort)
     {
-        const auto result = VersionChecker::run (config, abort);
-
-        if (! abort)
-            GUIAboutPageUpdateBox::postNotices (box, result.notice1, result.notice2);
+        GUIAboutPage::runVersionCheck (box, config, abort);
     });
 }
 } // namespace
