@@ -35,6 +35,8 @@ public:
     void loadState (juce::XmlElement* element, bool fromHost) override;
     void handlePresetLoad (juce::XmlElement* element, bool fromHost) override;
     void handlePresetSave (juce::XmlElement* element, bool withLocation) override;
+    bool isBStateActive() override { return bStateActive; }
+    void setBStateActive (bool bIsActive) override { bStateActive = bIsActive; }
 
     // Index of the GUI-size choice for a saved size in percent (past the last choice: the last).
     static int guiSizeIndexForPercent (double savedPercent);
@@ -72,6 +74,7 @@ private:
     std::atomic<float>* inputGainValue = nullptr;
     std::atomic<float>* outputGainValue = nullptr;
     int preparedBlockSize = 0;
+    bool bStateActive = false;
 
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
     void connectModules();
