@@ -1,7 +1,5 @@
 // The offline host program, run as a user would run it.
 
-#if DRAVIK_HAS_PROCESSOR
-
 #include "host/HostDoubles.h"
 #include "support/TestEnvironment.h"
 
@@ -243,5 +241,3 @@ TEST (OfflineHost, DemoRendersTheDrumLoopAtSeveralSettings)
     EXPECT_TRUE (run.output.contains ("latency"));
     EXPECT_TRUE (run.output.contains (" 61\n")) << run.output;
 }
-
-#endif
