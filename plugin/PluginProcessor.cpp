@@ -1,5 +1,7 @@
 #include "plugin/PluginProcessor.h"
 
+#include "editor/PluginEditor.h"
+
 DravikAudioProcessor::DravikAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
@@ -15,7 +17,7 @@ const juce::String DravikAudioProcessor::getName() const { return "Dravik-Free";
 
 juce::AudioProcessorEditor* DravikAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new DravikAudioProcessorEditor (*this, core, meterRing);
 }
 
 bool DravikAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
