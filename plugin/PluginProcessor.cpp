@@ -9,6 +9,8 @@ DravikAudioProcessor::DravikAudioProcessor()
       factory ("1.0.1"),
       core (*this, factory)
 {
+    // Hosts may ask before the first prepare; the latency does not depend on it.
+    setLatencySamples (core.getLatencyInSamples());
 }
 
 DravikAudioProcessor::~DravikAudioProcessor() = default;
@@ -41,7 +43,16 @@ void DravikAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
     meterRing.prepare (sampleRate, samplesPerBlock, getTotalNumInputChannels());
     renderInfo.allocateScratch();
 
-    setLatencySamples (core.getLatencyInSamples());
+    const int latency = core.getLatencyInSamples();
+    bypassDelay.prepare (getTotalNumInputChannels(), latency, samplesPerBlock);
+    bypassDelay.setDelay (latency);
+    setLatencySamples (latency);
+}
+
+void DravikAudioProcessor::reset()
+{
+    core.reset();
+    bypassDelay.clear();
 }
 
 void DravikAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -58,6 +69,11 @@ void DravikAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 
     core.render (buffer, renderInfo);
     meterRing.writeBlock (buffer);
+}
+
+void DravikAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    bypassDelay.process (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), buffer.getNumSamples());
 }
 
 void DravikAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
