@@ -102,6 +102,11 @@ TEST (Toolbar, TopRowOnlyWhenThePresetRowIsOff)
     EXPECT_EQ (t.undoBacking.getBounds(), juce::Rectangle<int> (295, 55, 58, 15));
     EXPECT_EQ (t.presetBox.getNumItems(), 0);
 
+    // It does not listen to the preset manager.
+    f.c().getPresetManager().sendChangeMessage();
+    pump (30);
+    EXPECT_EQ (t.presetBox.getNumItems(), 0);
+
     // Clicking the bypass toggle reaches the parameter through its binding.
     t.bypassButton.triggerClick();
     pump (30);
@@ -117,7 +122,6 @@ TEST (Toolbar, TopRowOnlyWhenThePresetRowIsOff)
 TEST (Toolbar, ABAndCopySequence)
 {
     ToolbarFixture f;
-    auto& t = *f.toolbar;
     const auto& rozaz = korv::kParameter_DravRozaz;
 
     struct Step
@@ -162,7 +166,6 @@ TEST (Toolbar, ABAndCopySequence)
         EXPECT_EQ (f.toolbar->abButton.getToggleState(), step.bActive);
         EXPECT_EQ (f.c().isBStateActive(), step.bActive);
     }
-    (void) t;
 }
 
 TEST (Toolbar, SettingsMenuContent)
