@@ -10,7 +10,7 @@ namespace
 {
 // The module chain renders at most this many host samples in one call: the scratch buffers hold
 // four times as many, the product's module works four times oversampled.
-constexpr int maxRenderPart = RenderInfo::scratchSamplesPerBuffer / 4;
+constexpr int maxRenderPart = RenderInfo::maxHostSamplesPerPart;
 
 int stagesForFactor (int factor)
 {
@@ -23,10 +23,6 @@ int stagesForFactor (int factor)
         default: return 0;
     }
 }
-
-juce::String stateTag (const ProductInfo& info) { return info.productName.replace (" ", "_"); }
-
-float decibelsToGain (float dB) { return dB > -100.0f ? std::pow (10.0f, dB * 0.05f) : 0.0f; }
 
 juce::XmlElement* findParametersChild (juce::XmlElement& element)
 {
@@ -75,8 +71,9 @@ PluginCore::PluginCore (juce::AudioProcessor& processorToUse, IPluginFactory& fa
                    juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, true),
       undoManager (30000, 30),
       parameters (processor, &undoManager, juce::Identifier (kParameterTreeId), createParameterLayout()),
-      stateA (stateTag (productInfo)),
-      stateB (stateTag (productInfo))
+      stateTag (productInfo.productName.replace (" ", "_")),
+      stateA (stateTag),
+      stateB (stateTag)
 {
     // Fresh children carry only their IDs until a value next changes; a snapshot of this state
     // therefore loads every parameter's default.
@@ -214,7 +211,10 @@ void PluginCore::prepare (RenderSpec& spec)
     dryBuffer.setSize (spec.numChannels, blockSize);
     dryBuffer.clear();
 
-    dryDelayRing.prepare (spec.numChannels, maxDryDelay, blockSize);
+    // Room for the reported latency and a block: a few kilobytes, where room for the longest
+    // allowed delay took half a megabyte per instance. A host prepares again when the latency
+    // changes; a latency grown past the room meanwhile is held at what it allows.
+    dryDelayRing.prepare (spec.numChannels, juce::jlimit (0, maxDryDelay, getLatencyInSamples()), blockSize);
 
     inputFader.prepare (rate);
     outputFader.prepare (rate);

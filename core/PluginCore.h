@@ -45,6 +45,9 @@ public:
     // Largest host block the core handles in one piece; longer blocks are rendered in parts.
     int getPreparedBlockSize() const noexcept { return preparedBlockSize; }
 
+    // Tag of the element that wraps a saved state: the product name with spaces as underscores.
+    const juce::String& getStateTag() const noexcept { return stateTag; }
+
 private:
     juce::AudioProcessor& processor;
     PluginCapabilities capabilities;
@@ -61,6 +64,7 @@ private:
     juce::AudioBuffer<float> dryBuffer;
     juce::UndoManager undoManager;
     juce::AudioProcessorValueTreeState parameters;
+    const juce::String stateTag;
     juce::XmlElement stateA;
     juce::XmlElement stateB;
     DelayRing dryDelayRing;

@@ -1,31 +1,69 @@
 #pragma once
 
 #include "core/GainFader.h"
+#include "modules/BandSplitter.h"
+#include "modules/VectorMaths.h"
 
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
+#include <cmath>
 
 namespace korv
 {
+// A peak envelope follower for up to two channels, computing exactly what
+// juce::dsp::BallisticsFilter<float> computes in peak mode: attack while the input's magnitude is
+// above the envelope, release otherwise, coefficients e^(-2 pi 1000 / (fs t)) (0 below 0.001 ms).
+class PeakFollower
+{
+public:
+    // The rate the follower runs at; recomputes the coefficients and clears the envelopes.
+    void prepare (double sampleRate) noexcept;
+    void reset() noexcept;
+
+    void setAttackTime (float milliseconds) noexcept;
+    void setReleaseTime (float milliseconds) noexcept;
+
+    float processSample (int channel, float x) noexcept
+    {
+        const float magnitude = std::abs (x);
+        float& y = state.envelope[channel];
+        const float coefficient = magnitude > y ? state.attack : state.release;
+        y = magnitude + coefficient * (y - magnitude);
+        return y;
+    }
+
+    // Zeroes tiny envelopes (|y| <= 1e-8), as JUCE's follower does.
+    void snapToZero() noexcept;
+
+    vectormaths::FollowerState state;
+
+private:
+    float coefficientFor (float milliseconds) const noexcept;
+
+    double expFactor = -0.142;
+    float attackTime = 1.0f, releaseTime = 100.0f; // ms
+};
+
 // What both shapers share: a fast and a slow peak envelope of a detector signal, and the gain
 // law that turns their level ratio, in dB times a signed amount, into a gain on the band.
 class EnvelopeShaper
 {
 public:
     static constexpr int maxChannels = 2;
-    // Tiny envelopes are zeroed once every this many samples, counted across blocks, so the
+    // Tiny envelopes are zeroed on the band splitter's schedule, counted across blocks, so the
     // output is the same whatever the block sizes.
-    static constexpr int snapInterval = 4096;
+    static constexpr int snapInterval = BandSplitter::snapInterval;
 
     // Sizes the detector buffers to (channels, maximum block) and clears the envelopes.
     void prepare (const juce::dsp::ProcessSpec& spec);
     // Clears the envelopes and puts the mix ramp back to its never-targeted state.
     void reset();
 
-    // For a caller that runs the detectors inside its own sample loop: beginDetection at the
-    // start of the block (after the follower times are set), detect for each sample of each
-    // channel, snapToZero after every snapInterval samples, then applyGain over the block.
+    // For a caller that runs the detectors itself: detect for each sample of each channel (after
+    // beginDetection at the start of the block, once the follower times are set), or the
+    // split-and-follow kernel writing the detector buffers; snapToZero after every snapInterval
+    // samples, then applyGain over the block.
     void beginDetection() noexcept;
 
     void detect (int channel, int i, float x) noexcept
@@ -43,8 +81,8 @@ public:
     float amount = 0.0f;
     juce::AudioBuffer<float> detectorBuffer1; // fast envelope
     juce::AudioBuffer<float> detectorBuffer2; // slow envelope
-    juce::dsp::BallisticsFilter<float> fastFollower;
-    juce::dsp::BallisticsFilter<float> slowFollower;
+    PeakFollower fastFollower;
+    PeakFollower slowFollower;
     GainFader mixRamp;
     int samplesSinceSnap = 0;
 
@@ -63,7 +101,8 @@ private:
 
 // Gain stage on the onsets of the middle band: the fast envelope (2 ms attack) running ahead of
 // the slow one sets a gain in dB of amount times their level ratio, the ratio limited to
-// 10 * |amount|. The detectors listen to the work buffer itself, before it is changed.
+// 10 * |amount|. The module detects inside its band-split loop (beginDetection, detect) on the
+// middle band as it leaves the splitter, then applies both shapers' gains with applyShaperGains.
 class AttackShaper : public EnvelopeShaper
 {
 public:
@@ -74,15 +113,17 @@ public:
     // Follower times from the fields below (start of every block).
     void setFollowerTimes() noexcept;
 
-    // Shapes the first numSamples of the first numChannels channels of work in place.
+    // Detection and gain over a block on its own, the detectors listening to work before it
+    // changes: the stage alone, as the tests drive it; the module does not call it.
     void process (juce::AudioBuffer<float>& work, int numChannels, int numSamples) noexcept;
 
     float detectorTime = 80.0f; // ms
 };
 
 // Gain stage on the decays of the middle band: the fast envelope (750 ms release) falling below
-// the slow one (1000 ms release) sets the gain. The detectors listen to a separate, unprocessed
-// copy of the band so they never see the attack shaper's gain.
+// the slow one (1000 ms release) sets the gain. Its detectors never see the attack shaper's
+// gain: in the module they read the middle band as it leaves the splitter, in the same loop as
+// the attack detectors.
 class SustainShaper : public EnvelopeShaper
 {
 public:
@@ -90,7 +131,8 @@ public:
 
     void setFollowerTimes() noexcept;
 
-    // Shapes work in place; the envelopes come from detectorInput (same channels and length).
+    // The stage alone, as the tests drive it (the module does not call it): shapes work in
+    // place, the envelopes coming from detectorInput (same channels and length).
     void process (juce::AudioBuffer<float>& work, const juce::AudioBuffer<float>& detectorInput,
                   int numChannels, int numSamples) noexcept;
 

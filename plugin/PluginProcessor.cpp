@@ -1,12 +1,12 @@
 #include "plugin/PluginProcessor.h"
 
 #include "editor/PluginEditor.h"
+#include "modules/DravikFreeModule.h"
 
 DravikAudioProcessor::DravikAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      factory ("1.0.1"),
       core (*this, factory)
 {
     // Hosts may ask before the first prepare; the latency does not depend on it.
@@ -15,7 +15,7 @@ DravikAudioProcessor::DravikAudioProcessor()
 
 DravikAudioProcessor::~DravikAudioProcessor() = default;
 
-const juce::String DravikAudioProcessor::getName() const { return "Dravik-Free"; }
+const juce::String DravikAudioProcessor::getName() const { return JucePlugin_Name; }
 
 juce::AudioProcessorEditor* DravikAudioProcessor::createEditor()
 {
@@ -42,6 +42,9 @@ void DravikAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
 
     meterRing.prepare (sampleRate, samplesPerBlock, getTotalNumInputChannels());
     renderInfo.allocateScratch();
+    // The module's band buffers are first written by the first block: their pages are touched
+    // here instead, so that block costs what any other does.
+    korv::DravikFreeModule::touchScratch (renderInfo, juce::jmin (samplesPerBlock, korv::DravikFreeModule::maxSamplesPerBlock));
 
     const int latency = core.getLatencyInSamples();
     bypassDelay.prepare (getTotalNumInputChannels(), latency, samplesPerBlock);
@@ -78,7 +81,7 @@ void DravikAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffe
 
 void DravikAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    juce::XmlElement element (core.getProductInfo().productName.replace (" ", "_"));
+    juce::XmlElement element (core.getStateTag());
     core.handlePresetSave (&element, true);
 
     destData.reset();
