@@ -11,7 +11,18 @@
 #if __has_include("widgets/RegWindow.h")
  #include "widgets/RegWindow.h"
 #else
-struct RegWindow : juce::DialogWindow { RegWindow (std::shared_ptr<CustomLookAndFeel>, juce::String t) : juce::DialogWindow (t, juce::Colours::black, true, true) {} void closeButtonPressed() override { exitModalState (0); } };
+// Stands in for the kit's dialog base until the kit provides it.
+struct RegWindow : juce::DialogWindow
+{
+    RegWindow (std::shared_ptr<CustomLookAndFeel> laf, const juce::String& title)
+        : juce::DialogWindow (title, laf->backgroundColour, true, true), lookAndFeel (std::move (laf))
+    {
+    }
+
+    void closeButtonPressed() override { exitModalState (0); }
+
+    std::shared_ptr<CustomLookAndFeel> lookAndFeel;
+};
 #endif
 
 #include <filesystem>

@@ -7,10 +7,14 @@
 #include "lookandfeel/ToolbarMenuLAFs.h"
 #include "widgets/Vossel_Buttons.h"
 #include "widgets/Vossel_RangeSlider.h"
-#if __has_include("widgets/KorvaneLogo.h")
- #include "widgets/KorvaneLogo.h"
+#if __has_include("widgets/BlankButton.h")
+ #include "widgets/BlankButton.h"
 #else
-struct KorvaneLogo : juce::Component { juce::Colour fillColour; };
+// Stands in for the kit's logo mark until the kit provides it: an empty area.
+struct KorvaneLogo : juce::Component
+{
+    juce::Colour fillColour;
+};
 #endif
 
 #include <functional>
