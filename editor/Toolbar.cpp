@@ -8,22 +8,7 @@
 #include "lookandfeel/Fonts.h"
 #include "platform/MakerAddresses.h"
 #include "platform/OpenUrl.h"
-#if __has_include("widgets/RegWindow.h")
- #include "widgets/RegWindow.h"
-#else
-// Stands in for the kit's dialog base until the kit provides it.
-struct RegWindow : juce::DialogWindow
-{
-    RegWindow (std::shared_ptr<CustomLookAndFeel> laf, const juce::String& title)
-        : juce::DialogWindow (title, laf->backgroundColour, true, true), lookAndFeel (std::move (laf))
-    {
-    }
-
-    void closeButtonPressed() override { exitModalState (0); }
-
-    std::shared_ptr<CustomLookAndFeel> lookAndFeel;
-};
-#endif
+#include "widgets/RegWindow.h"
 
 #include <filesystem>
 

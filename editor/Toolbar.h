@@ -5,17 +5,9 @@
 #include "editor/EditorInfo.h"
 #include "lookandfeel/ToolbarButtonLAFs.h"
 #include "lookandfeel/ToolbarMenuLAFs.h"
+#include "widgets/BlankButton.h"
 #include "widgets/Vossel_Buttons.h"
 #include "widgets/Vossel_RangeSlider.h"
-#if __has_include("widgets/BlankButton.h")
- #include "widgets/BlankButton.h"
-#else
-// Stands in for the kit's logo mark until the kit provides it: an empty area.
-struct KorvaneLogo : juce::Component
-{
-    juce::Colour fillColour;
-};
-#endif
 
 #include <functional>
 #include <memory>
