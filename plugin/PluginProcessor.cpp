@@ -1,6 +1,8 @@
 #include "plugin/PluginProcessor.h"
 
+#include "about/GUIAboutPage.h"
 #include "editor/PluginEditor.h"
+#include "editor/Toolbar.h"
 #include "modules/DravikFreeModule.h"
 
 DravikAudioProcessor::DravikAudioProcessor()
@@ -17,8 +19,28 @@ DravikAudioProcessor::~DravikAudioProcessor() = default;
 
 const juce::String DravikAudioProcessor::getName() const { return JucePlugin_Name; }
 
+namespace
+{
+// The settings menu's "About" runs the about page. Installed once per process, so a factory that
+// a test puts in place later stays in place.
+void installAboutPage()
+{
+    static const bool installed = []
+    {
+        korv::Toolbar::aboutPageFactory() = [] (std::shared_ptr<CustomLookAndFeel> look) -> std::unique_ptr<juce::Component>
+        {
+            return std::make_unique<GUIAboutPage> (std::move (look));
+        };
+        return true;
+    }();
+
+    juce::ignoreUnused (installed);
+}
+} // namespace
+
 juce::AudioProcessorEditor* DravikAudioProcessor::createEditor()
 {
+    installAboutPage();
     return new DravikAudioProcessorEditor (*this, core, meterRing);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "about/UpdateCheckRunner.h"
 #include "core/GlobalIds.h"
 #include "core/IPreferenceManager.h"
 #include "plugin/PluginProcessor.h"
@@ -56,9 +57,17 @@ struct CoreOnly
     korv::PluginCore core;
 };
 
-// The real processor and, on demand, its editor.
+// The real processor and, on demand, its editor. Its about page checks for updates only on this
+// machine (a closed port): no test asks the update host.
 struct EditorFixture
 {
+    EditorFixture()
+    {
+        auto config = VersionCheckConfig::standard();
+        config.url = "https://127.0.0.1:9/";
+        UpdateCheckRunner::acquire()->setConfig (config);
+    }
+
     DravikAudioProcessor processor;
 
     std::unique_ptr<DravikAudioProcessorEditor> open()
