@@ -1,5 +1,9 @@
 #include "core/PluginProcessor.h"
 
+#include "core/OutsideXml.h"
+
+#include <cstring>
+
 DravikAudioProcessor::DravikAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
@@ -69,8 +73,20 @@ void DravikAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void DravikAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    // Anything but a well-formed envelope around parseable XML restores nothing.
-    auto element = getXmlFromBinary (data, sizeInBytes);
+    // Anything but a well-formed envelope around XML that passes the outside-XML checks restores
+    // nothing. The envelope is read here rather than by JUCE, whose reader would take the text
+    // with no checks at all.
+    std::unique_ptr<juce::XmlElement> element;
+
+    if (data != nullptr && sizeInBytes > 8 && std::memcmp (data, "VC2!", 4) == 0)
+    {
+        const auto* bytes = static_cast<const char*> (data);
+        const auto storedLength = juce::ByteOrder::littleEndianInt (bytes + 4);
+
+        if (storedLength > 0)
+            element = korv::parseOutsideXml (bytes + 8, juce::jmin ((size_t) storedLength, (size_t) sizeInBytes - 8));
+    }
+
     core.handlePresetLoad (element.get(), true);
 }
 
