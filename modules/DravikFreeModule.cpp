@@ -59,6 +59,8 @@ void DravikFreeModule::prepare (RenderSpec& spec)
     preparedBlockSize = std::max (1, spec.maximumBlockSize);
 
     oversampler.initProcessing ((size_t) preparedBlockSize);
+    partners.setSize (maxChannels, preparedBlockSize);
+    partners.clear();
 
     const double oversampledRate = spec.sampleRate * oversamplingFactor;
     const int oversampledBlock = preparedBlockSize * oversamplingFactor;
@@ -201,8 +203,17 @@ void DravikFreeModule::splitAndDetect (const juce::dsp::AudioBlock<float>& input
 void DravikFreeModule::renderPart (juce::AudioBuffer<float>& buffer, int startSample, int numSamples,
                                    int numChannels, RenderInfo& info) noexcept
 {
-    juce::dsp::AudioBlock<float> hostBlock (buffer.getArrayOfWritePointers(), (size_t) numChannels,
-                                            (size_t) startSample, (size_t) numSamples);
+    // Always two channels for the oversampler: a mono block (or one without channels) goes with
+    // silent partners.
+    float* channelPointers[maxChannels];
+    for (int ch = 0; ch < maxChannels; ++ch)
+    {
+        channelPointers[ch] = ch < numChannels ? buffer.getWritePointer (ch, startSample) : partners.getWritePointer (ch);
+        if (ch >= numChannels)
+            juce::FloatVectorOperations::clear (channelPointers[ch], numSamples);
+    }
+
+    juce::dsp::AudioBlock<float> hostBlock (channelPointers, (size_t) maxChannels, (size_t) numSamples);
 
     auto upsampled = oversampler.processSamplesUp (hostBlock);
     const int n = numSamples * oversamplingFactor;

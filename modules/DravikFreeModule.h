@@ -46,6 +46,9 @@ private:
 
     int oversamplingFactor = 4;
     juce::dsp::Oversampling<float> oversampler;
+    // Silent channels that fill up a block of fewer than two: the oversampler is built for two
+    // channels and its latency delay line takes blocks of exactly that many.
+    juce::AudioBuffer<float> partners;
     // The upsampled block is the work buffer: bands are split out of it and summed back into it.
     juce::AudioBuffer<float> rampValues; // band ramp 1 over a block while it moves
     BandSplitter bandSplitter;
