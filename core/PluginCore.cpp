@@ -1,8 +1,12 @@
 #include "core/PluginCore.h"
 
 #include "core/GlobalIds.h"
+#include "core/OutsideXml.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 
 namespace korv
 {
@@ -37,15 +41,42 @@ juce::XmlElement* findParametersChild (juce::XmlElement& element)
     return nullptr;
 }
 
-// A value that is not a finite number would pass every clamp and reach the audio: such a
-// parameter takes its default instead, as if the value were missing.
-void dropNonFiniteValues (juce::ValueTree& tree)
+// What the tree takes from a stored "Parameters" child: each child that names a parameter of the
+// tree, the last one winning as it would in the tree itself, with its value only when that reads
+// as a finite number a float can hold (anything else leaves the parameter at its default rather
+// than at 0 or at a value that would pass every clamp and reach the audio). Nothing else comes
+// along: unknown IDs, duplicates, other properties and nested content are not saved again.
+juce::ValueTree readableParameters (const juce::XmlElement& stored, juce::AudioProcessorValueTreeState& tree)
 {
-    static const juce::Identifier valueId ("value");
+    static const juce::Identifier paramType ("PARAM"), idKey ("id"), valueKey ("value");
+    juce::ValueTree result { juce::Identifier (kParameterTreeId) };
 
-    for (auto child : tree)
-        if (child.hasProperty (valueId) && ! std::isfinite ((double) child.getProperty (valueId)))
-            child.removeProperty (valueId, nullptr);
+    for (auto* child : stored.getChildIterator())
+    {
+        const auto id = child->getStringAttribute (idKey);
+
+        if (id.isEmpty() || tree.getParameter (id) == nullptr)
+            continue;
+
+        auto entry = result.getChildWithProperty (idKey, id);
+
+        if (! entry.isValid())
+        {
+            entry = juce::ValueTree (paramType);
+            entry.setProperty (idKey, id, nullptr);
+            result.appendChild (entry, nullptr);
+        }
+
+        const auto text = child->getStringAttribute (valueKey);
+        const auto value = parseFiniteNumber (text);
+
+        if (value.has_value() && std::abs (*value) <= (double) std::numeric_limits<float>::max())
+            entry.setProperty (valueKey, text, nullptr);
+        else
+            entry.removeProperty (valueKey, nullptr);
+    }
+
+    return result;
 }
 
 void setNotifyingHost (juce::AudioProcessorValueTreeState& tree, const juce::String& id, float rawValue)
@@ -109,7 +140,8 @@ int PluginCore::guiSizeIndexForPercent (double savedPercent)
     if (! std::isfinite (savedPercent))
         savedPercent = 100.0;
 
-    const auto v = (int) savedPercent;
+    // Within the int range before truncating: 1e300 would not convert.
+    const auto v = (int) juce::jlimit (-1000.0, 1000.0, savedPercent);
     const int last = (int) vossel_EditorSizes.size() - 1;
 
     for (int i = 0; i <= last; ++i)
@@ -249,9 +281,36 @@ int PluginCore::getLatencyInSamples()
     return latency;
 }
 
+void PluginCore::zeroNonFiniteSamples (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+{
+    const int n = juce::jmin (numSamples, buffer.getNumSamples());
+
+    if (n <= 0 || buffer.hasBeenCleared())
+        return;
+
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+    {
+        auto* data = buffer.getWritePointer (ch);
+
+        // A select on the bits rather than a branch, so the loop vectorises: all exponent bits
+        // set is an infinity or a NaN, which becomes +0.
+        for (int i = 0; i < n; ++i)
+        {
+            std::uint32_t bits;
+            std::memcpy (&bits, data + i, sizeof (bits));
+            bits = (bits & 0x7f800000u) == 0x7f800000u ? 0u : bits;
+            std::memcpy (data + i, &bits, sizeof (bits));
+        }
+    }
+}
+
 void PluginCore::render (juce::AudioBuffer<float>& buffer, RenderInfo& info)
 {
     const int total = info.numSamples;
+
+    // One bad sample from the host would stay in the filters' and delay lines' state for good;
+    // it counts as silence before anything sees it.
+    zeroNonFiniteSamples (buffer, total);
 
     const float bypass = bypassValue != nullptr ? bypassValue->load() : 0.0f;
     const float mix = mixValue != nullptr ? mixValue->load() : 1.0f;
@@ -445,9 +504,7 @@ void PluginCore::handlePresetLoad (juce::XmlElement* element, bool fromHost)
         const float mix = capabilities.hasMix ? raw (kParameter_GlobalMix) : 1.0f;
         const bool mixLock = capabilities.hasMixLock && raw (kParameter_GlobalMixLock) != 0.0f;
 
-        auto tree = juce::ValueTree::fromXml (*child);
-        dropNonFiniteValues (tree);
-        parameters.replaceState (tree);
+        parameters.replaceState (readableParameters (*child, parameters));
 
         if (! fromHost)
         {
