@@ -1,6 +1,6 @@
 #include "core/OutsideXml.h"
 
-#include "host/platform/RegularFile.h"
+#include "platform/RegularFile.h"
 
 #include <cmath>
 #include <cstring>

@@ -246,10 +246,7 @@ void PluginCore::prepare (RenderSpec& spec)
     dryBuffer.setSize (spec.numChannels, blockSize);
     dryBuffer.clear();
 
-    ringSize = (int) juce::nextPowerOfTwo (maxDryDelay);
-    writeIndex = 0;
-    dryDelayRing.setSize (spec.numChannels, ringSize);
-    dryDelayRing.clear();
+    dryDelayRing.prepare (spec.numChannels, maxDryDelay, blockSize);
 
     inputFader.prepare (rate);
     outputFader.prepare (rate);
@@ -267,7 +264,6 @@ void PluginCore::reset()
     outputFader.reset();
 
     dryDelayRing.clear();
-    writeIndex = 0;
 }
 
 int PluginCore::getLatencyInSamples()
@@ -385,46 +381,8 @@ void PluginCore::renderPart (juce::AudioBuffer<float>& whole, int startSample, i
     }
 
     // Dry delay: the dry path lines up with the processed one.
-    const int latency = getLatencyInSamples();
-    const int delay = latency < 0 ? 0 : juce::jmin (latency, maxDryDelay);
-
-    if (delay != dryDelay)
-    {
-        dryDelay = delay;
-        dryDelayRing.clear();
-        writeIndex = 0;
-    }
-
-    if (ringSize > 0)
-    {
-        const int mask = ringSize - 1;
-        const int ringChannels = juce::jmin (numChannels, dryDelayRing.getNumChannels());
-        // Chunks no longer than ringSize - delay: a chunk's writes never overwrite what it still has to read.
-        const int chunk = ringSize - dryDelay;
-
-        for (int done = 0; done < n;)
-        {
-            const int m = juce::jmin (chunk, n - done);
-            const int readIndex = (writeIndex - dryDelay) & mask;
-
-            for (int ch = 0; ch < ringChannels; ++ch)
-            {
-                auto* ring = dryDelayRing.getWritePointer (ch);
-                auto* dry = dryBuffer.getWritePointer (ch, done);
-
-                const int firstWrite = juce::jmin (m, ringSize - writeIndex);
-                juce::FloatVectorOperations::copy (ring + writeIndex, dry, firstWrite);
-                juce::FloatVectorOperations::copy (ring, dry + firstWrite, m - firstWrite);
-
-                const int firstRead = juce::jmin (m, ringSize - readIndex);
-                juce::FloatVectorOperations::copy (dry, ring + readIndex, firstRead);
-                juce::FloatVectorOperations::copy (dry + firstRead, ring, m - firstRead);
-            }
-
-            writeIndex = (writeIndex + m) & mask;
-            done += m;
-        }
-    }
+    dryDelayRing.setDelay (juce::jmax (0, getLatencyInSamples()));
+    dryDelayRing.process (dryBuffer.getArrayOfWritePointers(), numChannels, n);
 
     // Crossfade from the dry to the processed signal.
     mixFader.setTarget ((1.0f - bypass) * mix);

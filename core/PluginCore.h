@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CoreInterfaces.h"
+#include "core/DelayRing.h"
 #include "core/GainFader.h"
 #include "core/ImageManager.h"
 #include "core/PreferenceManager.h"
@@ -64,11 +65,8 @@ private:
     juce::AudioProcessorValueTreeState parameters;
     juce::XmlElement stateA;
     juce::XmlElement stateB;
-    juce::AudioBuffer<float> dryDelayRing;
+    DelayRing dryDelayRing;
     int maxDryDelay = 44100;
-    int dryDelay = 0;
-    int ringSize = 0;
-    int writeIndex = 0;
 
     // Raw values of the global parameters, looked up once here rather than by ID every block.
     std::atomic<float>* bypassValue = nullptr;

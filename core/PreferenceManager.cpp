@@ -1,7 +1,7 @@
 #include "core/PreferenceManager.h"
 
 #include "core/OutsideXml.h"
-#include "host/platform/ApplicationDataFolder.h"
+#include "platform/ApplicationDataFolder.h"
 
 #include <juce_events/juce_events.h>
 

@@ -2,8 +2,8 @@
 
 #include "core/GlobalIds.h"
 #include "core/OutsideXml.h"
-#include "host/platform/ApplicationDataFolder.h"
-#include "host/platform/MessageBox.h"
+#include "platform/ApplicationDataFolder.h"
+#include "platform/MessageBox.h"
 
 #include <algorithm>
 

@@ -28,6 +28,9 @@ DravikFreeModule::DravikFreeModule()
     : ModuleBase (kDravikModuleId, kDravikModuleName),
       oversampler (2, 2, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, true)
 {
+    // The latency is fixed by the filters; known from the start, hosts can read it before a prepare.
+    oversampler.initProcessing (1);
+    moduleInfo.latencyInSamples = (int) oversampler.getLatencyInSamples();
 }
 
 DravikFreeModule::~DravikFreeModule() = default;
@@ -87,6 +90,8 @@ void DravikFreeModule::prepare (RenderSpec& spec)
 
 void DravikFreeModule::reset()
 {
+    // A host resets on a transport jump: no old audio may come out of the oversampler's filters.
+    oversampler.reset();
     bandSplitter.reset();
     attackShaper.reset();
     sustainShaper.reset();

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <limits>
 
-namespace korv::aax
+namespace korv::offline
 {
 std::unique_ptr<OfflineSession> OfflineSession::load (const std::string& libraryPath, std::string& error)
 {
@@ -19,7 +19,7 @@ std::unique_ptr<OfflineSession> OfflineSession::load (const std::string& library
         return {};
 
     const auto result = session->plugin->registerPlugin (session->collection);
-    if (result != kOk || session->collection.effects.size() != 1)
+    if (result != aax::kOk || session->collection.effects.size() != 1)
     {
         error = "the plug-in library did not register one effect (result " + std::to_string (result) + ")";
         return {};
@@ -40,10 +40,10 @@ bool OfflineSession::openInstance (int numChannels, double sampleRate, std::stri
     std::string counts;
     for (const auto& component : effect().components)
     {
-        const auto in = StemFormat (component.get (Property::inputStemFormat));
-        const auto out = StemFormat (component.get (Property::outputStemFormat));
-        const auto channels = channelSetFor (in).size();
-        if (channels != channelSetFor (out).size())
+        const auto in = aax::StemFormat (component.get (aax::Property::inputStemFormat));
+        const auto out = aax::StemFormat (component.get (aax::Property::outputStemFormat));
+        const auto channels = aax::channelSetFor (in).size();
+        if (channels != aax::channelSetFor (out).size())
             continue;
         counts += (counts.empty() ? "" : " or ") + std::to_string (channels);
         if (channels == numChannels && chosen == nullptr)
@@ -57,7 +57,7 @@ bool OfflineSession::openInstance (int numChannels, double sampleRate, std::stri
         return false;
     }
 
-    Result result = kOk;
+    aax::Result result = aax::kOk;
     factory = plugin->getFactory (effect().instanceClass, result);
     if (factory == nullptr)
     {
@@ -65,16 +65,16 @@ bool OfflineSession::openInstance (int numChannels, double sampleRate, std::stri
         return false;
     }
 
-    IPluginInstance* made = nullptr;
-    result = factory->createInstance (FourCharCode (chosen->get (Property::audioSuitePluginId)), &made);
+    aax::IPluginInstance* made = nullptr;
+    result = factory->createInstance (aax::FourCharCode (chosen->get (aax::Property::audioSuitePluginId)), &made);
     pluginInstance.reset (made);
-    if (result != kOk || pluginInstance == nullptr)
+    if (result != aax::kOk || pluginInstance == nullptr)
     {
         error = "the plug-in made no offline instance (result " + std::to_string (result) + ")";
         return false;
     }
 
-    if (pluginInstance->initialise (sampleRate) != kOk)
+    if (pluginInstance->initialise (sampleRate) != aax::kOk)
     {
         error = "the plug-in cannot run at " + std::to_string (sampleRate) + " Hz";
         return false;
@@ -85,8 +85,8 @@ bool OfflineSession::openInstance (int numChannels, double sampleRate, std::stri
 bool OfflineSession::setParameter (const std::string& parameterId, const std::string& valueText, std::string& error)
 {
     const auto index = pluginInstance->findParameter (parameterId.c_str());
-    ParameterInfo info;
-    if (index < 0 || pluginInstance->getParameterInfo (index, &info) != kOk)
+    aax::ParameterInfo info;
+    if (index < 0 || pluginInstance->getParameterInfo (index, &info) != aax::kOk)
     {
         error = "unknown parameter ID \"" + parameterId + "\"";
         return false;
@@ -120,8 +120,8 @@ bool OfflineSession::setParameter (const std::string& parameterId, const std::st
     }
 
     double normalised = 0.0;
-    if (pluginInstance->plainToNormalised (index, plain, &normalised) != kOk
-        || pluginInstance->setParameterValue (index, normalised) != kOk)
+    if (pluginInstance->plainToNormalised (index, plain, &normalised) != aax::kOk
+        || pluginInstance->setParameterValue (index, normalised) != aax::kOk)
     {
         error = "the plug-in refused the value " + valueText + " for " + parameterId;
         return false;
@@ -140,7 +140,7 @@ bool OfflineSession::loadState (const juce::File& file, std::string& error)
     }
 
     const auto id = pluginInstance->chunkId (0);
-    if (pluginInstance->setChunk (id, chunk.getData(), std::int32_t (chunk.getSize())) != kOk)
+    if (pluginInstance->setChunk (id, chunk.getData(), std::int32_t (chunk.getSize())) != aax::kOk)
     {
         error = "the plug-in refused the state file " + file.getFullPathName().toStdString();
         return false;
@@ -152,7 +152,7 @@ bool OfflineSession::saveState (juce::MemoryBlock& chunk, std::string& error)
 {
     const auto id = pluginInstance->chunkId (0);
     std::int32_t size = 0;
-    if (pluginInstance->getChunkSize (id, &size) != kOk || size < 0)
+    if (pluginInstance->getChunkSize (id, &size) != aax::kOk || size < 0)
     {
         error = "the plug-in gave no state";
         return false;
@@ -160,7 +160,7 @@ bool OfflineSession::saveState (juce::MemoryBlock& chunk, std::string& error)
 
     chunk.setSize (size_t (size), true);
     std::int32_t written = 0;
-    if (pluginInstance->getChunk (id, chunk.getData(), size, &written) != kOk)
+    if (pluginInstance->getChunk (id, chunk.getData(), size, &written) != aax::kOk)
     {
         error = "the plug-in gave no state";
         return false;
@@ -189,7 +189,7 @@ bool OfflineSession::render (const juce::AudioBuffer<float>& input, juce::AudioB
             out[size_t (ch)] = output.getWritePointer (ch, start);
         }
 
-        if (const auto result = pluginInstance->process (in.data(), out.data(), channels, n); result != kOk)
+        if (const auto result = pluginInstance->process (in.data(), out.data(), channels, n); result != aax::kOk)
         {
             error = "the plug-in failed to process a block (result " + std::to_string (result) + ")";
             return false;
@@ -344,4 +344,4 @@ Levels measureLevels (const juce::AudioBuffer<float>& audio)
     levels.rms = count > 0.0 ? float (std::sqrt (sumOfSquares / count)) : 0.0f;
     return levels;
 }
-} // namespace korv::aax
+} // namespace korv::offline

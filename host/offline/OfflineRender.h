@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-namespace korv::aax
+namespace korv::offline
 {
 class OfflineSession
 {
@@ -28,7 +28,7 @@ public:
 
     // Makes the offline instance for a file of this many channels at this rate.
     bool openInstance (int numChannels, double sampleRate, std::string& error);
-    IPluginInstance& instance() { return *pluginInstance; }
+    aax::IPluginInstance& instance() { return *pluginInstance; }
 
     // Plain value as text ("0.8", or "on"/"off" for a switch), checked against the range.
     bool setParameter (const std::string& parameterId, const std::string& valueText, std::string& error);
@@ -71,4 +71,4 @@ struct Levels
 };
 
 Levels measureLevels (const juce::AudioBuffer<float>& audio);
-} // namespace korv::aax
+} // namespace korv::offline

@@ -14,6 +14,7 @@
 #include <vector>
 
 using namespace korv::aax;
+using namespace korv::offline;
 
 namespace
 {

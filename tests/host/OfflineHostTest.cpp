@@ -1,7 +1,5 @@
 // The offline host program, run as a user would run it.
 
-#if DRAVIK_HAS_PROCESSOR
-
 #include "host/HostDoubles.h"
 #include "support/TestEnvironment.h"
 
@@ -123,13 +121,13 @@ TEST (OfflineHost, MasterBypassAndStateFilesWork)
     const auto input = noise (2, 48000 / 2, 3);
     writeWav (folder.getChildFile ("in.wav"), input, 48000.0, 32);
 
-    // The host's bypass hands the input back as it is.
+    // The host's bypass hands the input back as it is, in time with the processed stream.
     auto run = runHost ({ "--bypass", "--set", "DravRozaz=1", "in.wav", "bypassed.wav" }, folder);
     ASSERT_EQ (run.exitCode, 0) << run.output;
     const auto bypassed = readWav (folder.getChildFile ("bypassed.wav"));
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < input.getNumSamples(); ++i)
-            ASSERT_EQ (bypassed.audio.getSample (ch, i), input.getSample (ch, i));
+            ASSERT_EQ (bypassed.audio.getSample (ch, i), i >= 61 ? input.getSample (ch, i - 61) : 0.0f);
 
     // Settings saved with one render and restored in the next give the same audio.
     run = runHost ({ "--set", "DravRozaz=0.9", "--set", "InputGain=3", "--state-out", "state.bin", "in.wav", "a.wav" }, folder);
@@ -243,5 +241,3 @@ TEST (OfflineHost, DemoRendersTheDrumLoopAtSeveralSettings)
     EXPECT_TRUE (run.output.contains ("latency"));
     EXPECT_TRUE (run.output.contains (" 61\n")) << run.output;
 }
-
-#endif

@@ -1,11 +1,9 @@
 // The layer with the product's own processor, through the library's entry points.
 
-#if DRAVIK_HAS_PROCESSOR
-
 #include "host/HostDoubles.h"
 
 #include "core/GlobalIds.h"
-#include "core/PluginProcessor.h"
+#include "plugin/PluginProcessor.h"
 #include "host/aax/PluginIdentity.h"
 #include "host/offline/RecordingCollection.h"
 #include "modules/DravikFreeParameterIds.h"
@@ -22,6 +20,7 @@ extern "C" korv::aax::Result ACFGetClassFactory (const char*, korv::aax::IInstan
 extern "C" korv::aax::Result ACFCanUnloadNow();
 
 using namespace korv::aax;
+using namespace korv::offline;
 using namespace dravik::test;
 
 namespace
@@ -110,7 +109,7 @@ TEST (ProductInstance, PublishesTheTreeUnderItsIdsPlusTheHostsMasterBypass)
     EXPECT_EQ (info.defaultNormalised, 0.0);
 }
 
-TEST (ProductInstance, MasterBypassGivesTheInputBackUndelayedWithNoMeterFrame)
+TEST (ProductInstance, MasterBypassGivesTheInputBackDelayedByTheLatencyWithNoMeterFrame)
 {
     for (const char* id : { "jcbb", "jccc" })
     {
@@ -127,7 +126,7 @@ TEST (ProductInstance, MasterBypassGivesTheInputBackUndelayedWithNoMeterFrame)
 
         for (int ch = 0; ch < in.getNumChannels(); ++ch)
             for (int i = 0; i < in.getNumSamples(); ++i)
-                ASSERT_EQ (out.getSample (ch, i), in.getSample (ch, i)) << ch << " " << i;
+                ASSERT_EQ (out.getSample (ch, i), i >= 61 ? in.getSample (ch, i - 61) : 0.0f) << ch << " " << i;
 
         // A second of audio went by and the meter got nothing.
         std::vector<float> frame { 1.0f, 1.0f };
@@ -243,5 +242,3 @@ TEST (ProductInstance, LibraryReportsWhenItCanBeUnloaded)
     }
     EXPECT_EQ (ACFCanUnloadNow(), kOk);
 }
-
-#endif

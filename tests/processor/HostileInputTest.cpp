@@ -1,5 +1,5 @@
-#include "core/PluginProcessor.h"
-#include "host/platform/ApplicationDataFolder.h"
+#include "plugin/PluginProcessor.h"
+#include "platform/ApplicationDataFolder.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -306,13 +306,14 @@ TEST (HostileInput, AHugePresetLocationIsNoPathAndReturnsAtOnce)
 TEST (HostileInput, NonFiniteInputSamplesCountAsSilence)
 {
     // A NaN, an Inf and a -Inf burst, then normal audio: the output equals, bit for bit, that of the
-    // same input with those samples at 0, bypassed or not, mono or stereo.
+    // same input with those samples at 0, bypassed or not (by the parameter or by the host), mono
+    // or stereo.
     const int length = 24000, block = 512;
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
 
     for (int channels : { 1, 2 })
     {
-        for (float bypass : { 0.0f, 1.0f })
+        for (int bypass : { 0, 1, 2 }) // off, "GlobalBypass", the host's own bypass
         {
             juce::AudioBuffer<float> clean (channels, length);
             for (int ch = 0; ch < channels; ++ch)
@@ -343,13 +344,16 @@ TEST (HostileInput, NonFiniteInputSamplesCountAsSilence)
                 layout.outputBuses.add (set);
                 EXPECT_TRUE (p.setBusesLayout (layout));
                 setRaw (p, "DravRozaz", 0.8f);
-                setRaw (p, "GlobalBypass", bypass);
+                setRaw (p, "GlobalBypass", bypass == 1 ? 1.0f : 0.0f);
                 p.prepareToPlay (48000.0, block);
                 juce::MidiBuffer midi;
                 for (int start = 0; start < length; start += block)
                 {
                     juce::AudioBuffer<float> part (audio.getArrayOfWritePointers(), channels, start, juce::jmin (block, length - start));
-                    p.processBlock (part, midi);
+                    if (bypass == 2)
+                        p.processBlockBypassed (part, midi);
+                    else
+                        p.processBlock (part, midi);
                 }
                 return audio;
             };

@@ -1,4 +1,4 @@
-#include "host/platform/RegularFile.h"
+#include "platform/RegularFile.h"
 
 #include <cerrno>
 #include <fcntl.h>

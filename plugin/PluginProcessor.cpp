@@ -1,4 +1,4 @@
-#include "core/PluginProcessor.h"
+#include "plugin/PluginProcessor.h"
 
 #include "core/OutsideXml.h"
 
@@ -11,6 +11,8 @@ DravikAudioProcessor::DravikAudioProcessor()
       factory ("1.0.1"),
       core (*this, factory)
 {
+    // Hosts may ask before the first prepare; the latency does not depend on it.
+    setLatencySamples (core.getLatencyInSamples());
 }
 
 DravikAudioProcessor::~DravikAudioProcessor() = default;
@@ -43,7 +45,16 @@ void DravikAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
     meterRing.prepare (sampleRate, samplesPerBlock, getTotalNumInputChannels());
     renderInfo.allocateScratch();
 
-    setLatencySamples (core.getLatencyInSamples());
+    const int latency = core.getLatencyInSamples();
+    bypassDelay.prepare (getTotalNumInputChannels(), latency, samplesPerBlock);
+    bypassDelay.setDelay (latency);
+    setLatencySamples (latency);
+}
+
+void DravikAudioProcessor::reset()
+{
+    core.reset();
+    bypassDelay.clear();
 }
 
 void DravikAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -60,6 +71,13 @@ void DravikAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 
     core.render (buffer, renderInfo);
     meterRing.writeBlock (buffer);
+}
+
+void DravikAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    // The ring would hand a NaN on to the host a latency later; the core's render does the same.
+    korv::PluginCore::zeroNonFiniteSamples (buffer, buffer.getNumSamples());
+    bypassDelay.process (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), buffer.getNumSamples());
 }
 
 void DravikAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
