@@ -14,7 +14,7 @@ namespace
 {
 // The module chain renders at most this many host samples in one call: the scratch buffers hold
 // four times as many, the product's module works four times oversampled.
-constexpr int maxRenderPart = RenderInfo::scratchSamplesPerBuffer / 4;
+constexpr int maxRenderPart = RenderInfo::maxHostSamplesPerPart;
 
 int stagesForFactor (int factor)
 {
@@ -27,10 +27,6 @@ int stagesForFactor (int factor)
         default: return 0;
     }
 }
-
-juce::String stateTag (const ProductInfo& info) { return info.productName.replace (" ", "_"); }
-
-float decibelsToGain (float dB) { return dB > -100.0f ? std::pow (10.0f, dB * 0.05f) : 0.0f; }
 
 juce::XmlElement* findParametersChild (juce::XmlElement& element)
 {
@@ -106,8 +102,9 @@ PluginCore::PluginCore (juce::AudioProcessor& processorToUse, IPluginFactory& fa
                    juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, true),
       undoManager (30000, 30),
       parameters (processor, &undoManager, juce::Identifier (kParameterTreeId), createParameterLayout()),
-      stateA (stateTag (productInfo)),
-      stateB (stateTag (productInfo))
+      stateTag (productInfo.productName.replace (" ", "_")),
+      stateA (stateTag),
+      stateB (stateTag)
 {
     // Fresh children carry only their IDs until a value next changes; a snapshot of this state
     // therefore loads every parameter's default.

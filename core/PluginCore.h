@@ -47,6 +47,9 @@ public:
     // Largest host block the core handles in one piece; longer blocks are rendered in parts.
     int getPreparedBlockSize() const noexcept { return preparedBlockSize; }
 
+    // Tag of the element that wraps a saved state: the product name with spaces as underscores.
+    const juce::String& getStateTag() const noexcept { return stateTag; }
+
 private:
     juce::AudioProcessor& processor;
     PluginCapabilities capabilities;
@@ -63,6 +66,7 @@ private:
     juce::AudioBuffer<float> dryBuffer;
     juce::UndoManager undoManager;
     juce::AudioProcessorValueTreeState parameters;
+    const juce::String stateTag;
     juce::XmlElement stateA;
     juce::XmlElement stateB;
     DelayRing dryDelayRing;

@@ -123,7 +123,7 @@ void DravikFreeModule::updateControls (float rozaz) noexcept
 
     // Lifting transients raises the band's level; pull it back as Rozaz goes above the centre.
     const float compensation = bipolar > 0.0f ? middleCompensationDb * bipolar : 0.0f;
-    bandRamps[middleBand].setTarget (compensation > -100.0f ? std::pow (10.0f, compensation / 20.0f) : 0.0f);
+    bandRamps[middleBand].setTarget (decibelsToGain (compensation));
 
     saturator.updateSettings();
     clipper.updateSettings();

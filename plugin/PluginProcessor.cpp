@@ -8,7 +8,6 @@ DravikAudioProcessor::DravikAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      factory ("1.0.1"),
       core (*this, factory)
 {
     // Hosts may ask before the first prepare; the latency does not depend on it.
@@ -17,7 +16,7 @@ DravikAudioProcessor::DravikAudioProcessor()
 
 DravikAudioProcessor::~DravikAudioProcessor() = default;
 
-const juce::String DravikAudioProcessor::getName() const { return "Dravik-Free"; }
+const juce::String DravikAudioProcessor::getName() const { return JucePlugin_Name; }
 
 juce::AudioProcessorEditor* DravikAudioProcessor::createEditor()
 {
@@ -82,7 +81,7 @@ void DravikAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffe
 
 void DravikAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    juce::XmlElement element (core.getProductInfo().productName.replace (" ", "_"));
+    juce::XmlElement element (core.getStateTag());
     core.handlePresetSave (&element, true);
 
     destData.reset();
