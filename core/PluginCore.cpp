@@ -16,6 +16,8 @@ namespace
 // four times as many, the product's module works four times oversampled.
 constexpr int maxRenderPart = RenderInfo::maxHostSamplesPerPart;
 
+constexpr int oversamplerChannels = 2;
+
 int stagesForFactor (int factor)
 {
     switch (factor)
@@ -98,7 +100,7 @@ PluginCore::PluginCore (juce::AudioProcessor& processorToUse, IPluginFactory& fa
           presetManager.loadDefaultPreset();
           return factory.createSignalChain();
       }()),
-      oversampler (2, (size_t) stagesForFactor (capabilities.oversamplingFactor),
+      oversampler ((size_t) oversamplerChannels, (size_t) stagesForFactor (capabilities.oversamplingFactor),
                    juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, true),
       undoManager (30000, 30),
       parameters (processor, &undoManager, juce::Identifier (kParameterTreeId), createParameterLayout()),
@@ -225,6 +227,8 @@ void PluginCore::prepare (RenderSpec& spec)
 
     preparedBlockSize = blockSize;
     oversampler.initProcessing ((size_t) blockSize);
+    oversamplerPartners.setSize (oversamplerChannels, blockSize);
+    oversamplerPartners.clear();
 
     const int f = juce::jmax (1, factor);
     spec.maximumBlockSize = blockSize * f;
@@ -343,8 +347,18 @@ void PluginCore::renderPart (juce::AudioBuffer<float>& whole, int startSample, i
 
     if (factor > 1)
     {
-        juce::dsp::AudioBlock<float> block (buffer);
-        auto up = oversampler.processSamplesUp (block.getSubBlock (0, (size_t) n));
+        // The oversampler is built for two channels and its latency delay line takes blocks of
+        // exactly that many: a mono block goes with a silent partner.
+        float* channels[oversamplerChannels];
+        for (int ch = 0; ch < oversamplerChannels; ++ch)
+        {
+            channels[ch] = ch < numChannels ? buffer.getWritePointer (ch) : oversamplerPartners.getWritePointer (ch);
+            if (ch >= numChannels)
+                juce::FloatVectorOperations::clear (channels[ch], n);
+        }
+
+        juce::dsp::AudioBlock<float> block (channels, (size_t) oversamplerChannels, (size_t) n);
+        auto up = oversampler.processSamplesUp (block);
         info.numSamples = n * factor;
 
         workBuffer.setSize (numChannels, n * factor, false, false, true);
@@ -360,8 +374,7 @@ void PluginCore::renderPart (juce::AudioBuffer<float>& whole, int startSample, i
         for (int ch = 0; ch < upChannels; ++ch)
             juce::FloatVectorOperations::copy (up.getChannelPointer ((size_t) ch), workBuffer.getReadPointer (ch), backSamples);
 
-        auto down = block.getSubBlock (0, (size_t) n);
-        oversampler.processSamplesDown (down);
+        oversampler.processSamplesDown (block);
         info.numSamples = n;
 
         for (int ch = 0; ch < numChannels; ++ch)

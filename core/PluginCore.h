@@ -78,6 +78,8 @@ private:
     std::atomic<float>* inputGainValue = nullptr;
     std::atomic<float>* outputGainValue = nullptr;
     int preparedBlockSize = 0;
+    // Silent channels that fill up a block of fewer than the oversampler's two.
+    juce::AudioBuffer<float> oversamplerPartners;
 
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
     void connectModules();

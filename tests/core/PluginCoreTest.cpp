@@ -441,6 +441,33 @@ TEST (PluginCoreRendering, AudioPathAllocatesNothing)
     EXPECT_EQ (counter.count(), 0u);
 }
 
+TEST (PluginCoreRendering, MonoBlocksThroughTheOversamplerMatchOneChannelOfStereo)
+{
+    // The oversampler is built for two channels; a mono block must come out as either channel of
+    // a stereo block carrying the same audio on both.
+    auto run = [] (int channels)
+    {
+        TestFactory factory;
+        factory.caps.oversamplingFactor = 4;
+        factory.moduleLatencies = { 12 };
+        CoreFixture f (factory);
+        auto s = renderSpec (48000.0, 256);
+        f.core.prepare (s);
+        auto input = noise (1, 3000, 7);
+        input.setSize (channels, 3000, true);
+        if (channels == 2)
+            input.copyFrom (1, 0, input, 0, 0, 3000);
+        return renderInBlocks (f.core, input, 256);
+    };
+
+    const auto mono = run (1);
+    const auto stereo = run (2);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 3000; ++i)
+            ASSERT_EQ (mono.getSample (0, i), stereo.getSample (ch, i)) << ch << " " << i;
+    EXPECT_GT (mono.getMagnitude (0, 1000, 2000), 0.1f);
+}
+
 //==============================================================================
 TEST (PluginCoreState, SaveThenLoadRestoresEveryParameterAndLocation)
 {

@@ -68,32 +68,40 @@ std::vector<char> chunk (const std::string& text, juce::uint32 storedLength)
 
 std::vector<char> chunk (const std::string& text) { return chunk (text, (juce::uint32) text.size()); }
 
-// Text cases shared by the chunk and the preset file: each with whether it is taken.
+// Text cases shared by the chunk and the preset file: whether each is taken, and the Rozaz value
+// it leaves (0.3 before; 0.5 is the default).
 struct TextCase
 {
     std::string name;
     std::string content; // under the root element
     bool taken;
+    float rozaz;
     std::string prolog = {};
 };
 
 std::vector<TextCase> contentCases()
 {
     const std::string padding (2 << 20, ' ');
-    return {
-        { "nested 10 deep", parametersNestedTo (10), true },
-        { "nested 32 deep", parametersNestedTo (32), true },
-        { "nested 33 deep", parametersNestedTo (33), false },
-        { "nested 1,000 deep", parametersNestedTo (1000), false },
-        { "nested 100,000 deep", parametersNestedTo (100000), false },
-        { "2 MiB of text", parametersNestedTo (4) + padding, false },
-        { "an entity from a document type", "<Parameters><PARAM id=\"DravRozaz\" value=\"&e;\"/></Parameters>", false,
+    std::vector<TextCase> cases {
+        { "nested 10 deep", parametersNestedTo (10), true, 0.9f },
+        { "nested 32 deep", parametersNestedTo (32), true, 0.9f },
+        { "nested 33 deep", parametersNestedTo (33), false, 0.3f },
+        { "nested 1,000 deep", parametersNestedTo (1000), false, 0.3f },
+        { "nested 100,000 deep", parametersNestedTo (100000), false, 0.3f },
+        { "2 MiB of text", parametersNestedTo (4) + padding, false, 0.3f },
+        { "an entity from a document type", "<Parameters><PARAM id=\"DravRozaz\" value=\"&e;\"/></Parameters>", false, 0.3f,
           "<!DOCTYPE r [<!ENTITY e \"0.9\">]>" },
-        { "an entity that is not predefined", "<Parameters><PARAM id=\"DravRozaz\" value=\"&e;\"/></Parameters>", false },
-        { "an attribute without '=' that hides a nest", "<Parameters><PARAM id=\"DravRozaz\" value=\"0.9\" x \"" + nest (50000) + "\"/></Parameters>", false },
-        { "malformed UTF-8 in a value", parametersNestedTo (4, "0.9\xc3"), false },
-        { "an unfinished entity", "<Parameters><PARAM id=\"DravRozaz\" value=\"0.9&amp\"/></Parameters>", false },
+        { "an entity that is not predefined", "<Parameters><PARAM id=\"DravRozaz\" value=\"&e;\"/></Parameters>", false, 0.3f },
+        { "an attribute without '=' that hides a nest", "<Parameters><PARAM id=\"DravRozaz\" value=\"0.9\" x \"" + nest (50000) + "\"/></Parameters>", false, 0.3f },
+        { "malformed UTF-8 in a value", parametersNestedTo (4, "0.9\xc3"), false, 0.3f },
+        { "an unfinished entity", "<Parameters><PARAM id=\"DravRozaz\" value=\"0.9&amp\"/></Parameters>", false, 0.3f },
     };
+
+    // Values that are no number a float holds leave the default, not 0 or a value past every clamp.
+    for (auto value : { "junk", "", "0,5", "1e300", "NaN", "inf" })
+        cases.push_back ({ std::string ("the value \"") + value + "\"", parametersNestedTo (3, value), true, 0.5f });
+
+    return cases;
 }
 
 struct BadFile
@@ -113,7 +121,7 @@ std::vector<BadFile> badFiles()
 }
 } // namespace
 
-TEST (HostileInput, StateChunksThatAreRefusedChangeNothingAndReturnAtOnce)
+TEST (HostileInput, StateChunksReturnAtOnceAndChangeNothingTheyShouldNot)
 {
     for (const auto& c : contentCases())
     {
@@ -123,7 +131,7 @@ TEST (HostileInput, StateChunksThatAreRefusedChangeNothingAndReturnAtOnce)
         const auto bytes = chunk (declaration.toStdString() + c.prolog + stateText (c.content));
 
         EXPECT_LT (secondsFor ([&] { p.setStateInformation (bytes.data(), (int) bytes.size()); }), 1.0) << c.name;
-        EXPECT_FLOAT_EQ (raw (p, "DravRozaz"), c.taken ? 0.9f : 0.3f) << c.name;
+        EXPECT_FLOAT_EQ (raw (p, "DravRozaz"), c.rozaz) << c.name;
         EXPECT_EQ (p.core.getPresetManager().getPresetPath(), c.taken ? "/from/state.kv" : path) << c.name;
     }
 }
@@ -149,7 +157,7 @@ TEST (HostileInput, TruncatedUtf8AtTheEndOfAChunkIsRefused)
     EXPECT_FLOAT_EQ (raw (p, "DravRozaz"), 0.9f);
 }
 
-TEST (HostileInput, PresetFilesThatAreRefusedLoadNothing)
+TEST (HostileInput, PresetFilesReturnAtOnceAndLoadNothingTheyShouldNot)
 {
     const auto file = productFolder().getChildFile ("User/Hostile.kv");
 
@@ -164,7 +172,7 @@ TEST (HostileInput, PresetFilesThatAreRefusedLoadNothing)
         const auto before = presets.getPresetPath();
 
         EXPECT_LT (secondsFor ([&] { presets.loadPreset (file); }), 1.0) << c.name;
-        EXPECT_FLOAT_EQ (raw (p, "DravRozaz"), c.taken ? 0.9f : 0.3f) << c.name;
+        EXPECT_FLOAT_EQ (raw (p, "DravRozaz"), c.rozaz) << c.name;
         EXPECT_EQ (presets.getPresetPath(), c.taken ? file.getFullPathName() : before) << c.name;
     }
 }
