@@ -1,32 +1,52 @@
 #include "modules/BandSplitter.h"
 
+#include <cmath>
+
 namespace korv
 {
+namespace
+{
+// juce::dsp::LinkwitzRileyFilter's coefficients, in its precisions.
+void setCutoff (vectormaths::CrossoverState& filter, float cutoff, double sampleRate) noexcept
+{
+    filter.g = (float) std::tan (juce::MathConstants<double>::pi * cutoff / sampleRate);
+    filter.r2 = (float) std::sqrt (2.0);
+    filter.h = (float) (1.0 / (1.0 + filter.r2 * filter.g + filter.g * filter.g));
+}
+
+void clear (vectormaths::CrossoverState& filter) noexcept
+{
+    for (auto* s : { filter.s1, filter.s2, filter.s3, filter.s4 })
+        s[0] = s[1] = 0.0f;
+}
+} // namespace
+
 void BandSplitter::prepare (const juce::dsp::ProcessSpec& spec)
 {
-    for (auto* filter : { &filter0, &filter1, &filter2 })
-        filter->prepare (spec);
-    samplesSinceSnap = 0;
+    sampleRate = spec.sampleRate;
+    reset();
+    updateFilters();
 }
 
 void BandSplitter::reset()
 {
     for (auto* filter : { &filter0, &filter1, &filter2 })
-        filter->reset();
+        clear (*filter);
     samplesSinceSnap = 0;
 }
 
 void BandSplitter::updateFilters() noexcept
 {
-    filter0.setCutoffFrequency (crossovers[0]);
-    filter1.setCutoffFrequency (crossovers[1]);
-    filter2.setType (juce::dsp::LinkwitzRileyFilterType::allpass);
-    filter2.setCutoffFrequency (crossovers[1]);
+    setCutoff (filter0, crossovers[0], sampleRate);
+    setCutoff (filter1, crossovers[1], sampleRate);
+    setCutoff (filter2, crossovers[1], sampleRate);
 }
 
 void BandSplitter::snapToZero() noexcept
 {
     for (auto* filter : { &filter0, &filter1, &filter2 })
-        filter->snapToZero();
+        for (auto* s : { filter->s1, filter->s2, filter->s3, filter->s4 })
+            for (int ch = 0; ch < 2; ++ch)
+                snapTinyToZero (s[ch]);
 }
 } // namespace korv

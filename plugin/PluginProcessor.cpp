@@ -1,6 +1,7 @@
 #include "plugin/PluginProcessor.h"
 
 #include "core/OutsideXml.h"
+#include "modules/DravikFreeModule.h"
 
 #include <cstring>
 
@@ -43,6 +44,9 @@ void DravikAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
 
     meterRing.prepare (sampleRate, samplesPerBlock, getTotalNumInputChannels());
     renderInfo.allocateScratch();
+    // The module's band buffers are first written by the first block: their pages are touched
+    // here instead, so that block costs what any other does.
+    korv::DravikFreeModule::touchScratch (renderInfo, juce::jmin (samplesPerBlock, korv::DravikFreeModule::maxSamplesPerBlock));
 
     const int latency = core.getLatencyInSamples();
     bypassDelay.prepare (getTotalNumInputChannels(), latency, samplesPerBlock);
