@@ -57,6 +57,13 @@ std::string parametersNestedTo (int depth, const std::string& value = "0.9")
 std::string stateText (const std::string& content) { return "<Dravik PresetLocation=\"/from/state.kv\">" + content + "</Dravik>"; }
 std::string presetText (const std::string& content) { return "<Korvane product=\"Dravik\" version=\"1.0.1\">" + content + "</Korvane>"; }
 
+// Building an instance costs time of its own (much more in a sanitizer build): a hostile file
+// may add at most a second to it.
+double secondsToBuildAnInstance()
+{
+    return secondsFor ([] { DravikAudioProcessor p; });
+}
+
 std::vector<char> chunk (const std::string& text, juce::uint32 storedLength)
 {
     std::vector<char> bytes { 'V', 'C', '2', '!' };
@@ -179,6 +186,7 @@ TEST (HostileInput, PresetFilesReturnAtOnceAndLoadNothingTheyShouldNot)
 
 TEST (HostileInput, PresetPathsThatAreNoRegularFileCountAsNoPreset)
 {
+    const double buildTime = secondsToBuildAnInstance();
     const auto factoryDefault = productFolder().getChildFile ("Presets/Default/Default Preset.kv");
     auto cases = badFiles();
     cases.push_back ({ "/dev/zero itself", [] (const juce::File&) { return juce::File ("/dev/zero"); } });
@@ -201,7 +209,7 @@ TEST (HostileInput, PresetPathsThatAreNoRegularFileCountAsNoPreset)
         settingsFile().getParentDirectory().createDirectory();
         settingsFile().replaceWithText ("<PROPERTIES><VALUE name=\"DefaultPreset\" val=\"" + bad.getFullPathName() + "\"/></PROPERTIES>");
         std::unique_ptr<DravikAudioProcessor> p;
-        EXPECT_LT (secondsFor ([&] { p = std::make_unique<DravikAudioProcessor>(); }), 1.0) << c.name;
+        EXPECT_LT (secondsFor ([&] { p = std::make_unique<DravikAudioProcessor>(); }), 1.0 + buildTime) << c.name;
         EXPECT_FLOAT_EQ (raw (*p, "DravRozaz"), readable ? 0.9f : 0.5f) << c.name;
         EXPECT_EQ (p->core.getPresetManager().getPresetPath(),
                    readable ? bad.getFullPathName() : factoryDefault.getFullPathName()) << c.name;
@@ -219,6 +227,7 @@ TEST (HostileInput, PresetPathsThatAreNoRegularFileCountAsNoPreset)
 
 TEST (HostileInput, PreferencesFilesThatAreRefusedGiveDefaultsAndAreNotWrittenOver)
 {
+    const double buildTime = secondsToBuildAnInstance();
     struct Case
     {
         std::string name;
@@ -258,7 +267,7 @@ TEST (HostileInput, PreferencesFilesThatAreRefusedGiveDefaultsAndAreNotWrittenOv
             settingsFile().loadFileAsData (contents);
 
         std::unique_ptr<DravikAudioProcessor> p;
-        EXPECT_LT (secondsFor ([&] { p = std::make_unique<DravikAudioProcessor>(); }), 1.0) << c.name;
+        EXPECT_LT (secondsFor ([&] { p = std::make_unique<DravikAudioProcessor>(); }), 1.0 + buildTime) << c.name;
         EXPECT_EQ (raw (*p, "GlobalUISize"), 1.0f) << c.name; // the default 100 %
 
         auto& preferences = p->core.getPreferenceManager();
@@ -273,7 +282,7 @@ TEST (HostileInput, PreferencesFilesThatAreRefusedGiveDefaultsAndAreNotWrittenOv
         juce::MemoryBlock now;
         if (S_ISREG (after.st_mode))
             settingsFile().loadFileAsData (now);
-        EXPECT_TRUE (now == contents) << c.name;
+        EXPECT_EQ (now.toString(), contents.toString()) << c.name; // JUCE's == is undefined on two empty blocks
 
         settingsFile().deleteRecursively();
     }
