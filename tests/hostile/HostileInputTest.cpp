@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -282,7 +283,9 @@ TEST (HostileInput, PreferencesFilesThatAreRefusedGiveDefaultsAndAreNotWrittenOv
         juce::MemoryBlock now;
         if (S_ISREG (after.st_mode))
             settingsFile().loadFileAsData (now);
-        EXPECT_EQ (now.toString(), contents.toString()) << c.name; // JUCE's == is undefined on two empty blocks
+        // Compared as bytes: JUCE's == is undefined on two empty blocks, and its text asserts on bad UTF-8.
+        EXPECT_TRUE (now.getSize() == contents.getSize()
+                     && (now.isEmpty() || std::memcmp (now.getData(), contents.getData(), now.getSize()) == 0)) << c.name;
 
         settingsFile().deleteRecursively();
     }
