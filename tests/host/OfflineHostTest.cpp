@@ -30,6 +30,10 @@ Run runHost (const juce::StringArray& arguments, const juce::File& workingFolder
     if (process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
     {
         run.output = process.readAllProcessOutput();
+       #if JUCE_DEBUG
+        // A Debug build of JUCE prints its version when the program starts; that line is not ours.
+        run.output = run.output.replace (juce::SystemStats::getJUCEVersion() + "\n", {});
+       #endif
         process.waitForProcessToFinish (60000);
         run.exitCode = int (process.getExitCode());
     }
