@@ -6,6 +6,7 @@ void BandSplitter::prepare (const juce::dsp::ProcessSpec& spec)
 {
     for (auto* filter : { &filter0, &filter1, &filter2 })
         filter->prepare (spec);
+    sampleRate = spec.sampleRate;
     samplesSinceSnap = 0;
 }
 
@@ -18,10 +19,12 @@ void BandSplitter::reset()
 
 void BandSplitter::updateFilters() noexcept
 {
-    filter0.setCutoffFrequency (crossovers[0]);
-    filter1.setCutoffFrequency (crossovers[1]);
+    const auto low = crossoverBelowNyquist (crossovers[0], sampleRate);
+    const auto high = crossoverBelowNyquist (crossovers[1], sampleRate);
+    filter0.setCutoffFrequency (low);
+    filter1.setCutoffFrequency (high);
     filter2.setType (juce::dsp::LinkwitzRileyFilterType::allpass);
-    filter2.setCutoffFrequency (crossovers[1]);
+    filter2.setCutoffFrequency (high);
 }
 
 void BandSplitter::snapToZero() noexcept
