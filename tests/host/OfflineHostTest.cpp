@@ -401,7 +401,12 @@ TEST (OfflineHost, ForceReplacesTheOutputs)
     ASSERT_EQ (run.exitCode, 0) << run.output;
     EXPECT_EQ (readWav (folder.getChildFile ("out.wav")).audio.getNumSamples(), 2000);
     EXPECT_GT (folder.getChildFile ("state.bin").getSize(), 3);
-    EXPECT_EQ (fileNamesIn (folder).joinIntoString (" "), "in.wav out.wav state.bin");
+    // No backup or temporary file stays behind, hidden or not.
+    juce::StringArray all;
+    for (const auto& f : folder.findChildFiles (juce::File::findFiles, false, "*"))
+        all.add (f.getFileName());
+    all.sort (false);
+    EXPECT_EQ (all.joinIntoString (" "), "in.wav out.wav state.bin");
 }
 
 TEST (OfflineHost, StateFilesCarryTheSettings)
