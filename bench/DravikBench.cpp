@@ -5,7 +5,7 @@
 // machine. The tail benchmarks compare a decaying tail after a loud burst with steady noise: a
 // large ratio there would mean denormals slow the processing down.
 
-#include "core/PluginProcessor.h"
+#include "plugin/PluginProcessor.h"
 #include "modules/DravikFreeModule.h"
 #include "modules/DravikFreeParameterIds.h"
 #include "support/TestSignals.h"

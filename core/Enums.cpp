@@ -1,6 +1,6 @@
 #include "core/Enums.h"
 
-#include "host/platform/ApplicationDataFolder.h"
+#include "platform/ApplicationDataFolder.h"
 
 #ifndef JucePlugin_Manufacturer
  #define JucePlugin_Manufacturer "Korvane"

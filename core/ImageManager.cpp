@@ -1,6 +1,6 @@
 #include "core/ImageManager.h"
 
-#include "host/platform/DisplayScale.h"
+#include "platform/DisplayScale.h"
 
 namespace korv
 {

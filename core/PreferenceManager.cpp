@@ -1,6 +1,6 @@
 #include "core/PreferenceManager.h"
 
-#include "host/platform/ApplicationDataFolder.h"
+#include "platform/ApplicationDataFolder.h"
 
 #include <juce_events/juce_events.h>
 

@@ -1,8 +1,8 @@
 #include "core/PresetManager.h"
 
 #include "core/GlobalIds.h"
-#include "host/platform/ApplicationDataFolder.h"
-#include "host/platform/MessageBox.h"
+#include "platform/ApplicationDataFolder.h"
+#include "platform/MessageBox.h"
 
 #include <algorithm>
 

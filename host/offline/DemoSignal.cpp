@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace korv::aax
+namespace korv::offline
 {
 namespace
 {
@@ -88,4 +88,4 @@ juce::AudioBuffer<float> makeDemoDrumLoop (double sampleRate, double seconds, in
         out.applyGain (0.5f / peak);
     return out;
 }
-} // namespace korv::aax
+} // namespace korv::offline

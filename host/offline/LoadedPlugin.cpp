@@ -2,7 +2,7 @@
 
 #include <dlfcn.h>
 
-namespace korv::aax
+namespace korv::offline
 {
 namespace
 {
@@ -45,13 +45,13 @@ std::unique_ptr<LoadedPlugin> LoadedPlugin::load (const std::string& path, std::
     }
 
     std::uint64_t version = 0;
-    if (p->versionEntry (&version) != kOk || (version >> 32) != (kInterfaceVersion >> 32))
+    if (p->versionEntry (&version) != aax::kOk || (version >> 32) != (aax::kInterfaceVersion >> 32))
     {
         error = path + ": the library speaks another version of the plug-in interface";
         return {};
     }
 
-    if (p->startupEntry() != kOk)
+    if (p->startupEntry() != aax::kOk)
     {
         error = path + ": the library did not start";
         return {};
@@ -67,7 +67,7 @@ LoadedPlugin::~LoadedPlugin()
         shutdownEntry();
 
     // A library with live objects stays loaded: unloading it would pull code from under them.
-    if (handle != nullptr && (canUnloadEntry == nullptr || canUnloadEntry() == kOk))
+    if (handle != nullptr && (canUnloadEntry == nullptr || canUnloadEntry() == aax::kOk))
         dlclose (handle);
 }
 
@@ -78,10 +78,10 @@ std::uint64_t LoadedPlugin::interfaceVersion() const
     return version;
 }
 
-FactoryPtr LoadedPlugin::getFactory (const std::string& classId, Result& result) const
+FactoryPtr LoadedPlugin::getFactory (const std::string& classId, aax::Result& result) const
 {
-    IInstanceFactory* factory = nullptr;
+    aax::IInstanceFactory* factory = nullptr;
     result = classFactoryEntry (classId.c_str(), &factory);
-    return FactoryPtr (result == kOk ? factory : nullptr);
+    return FactoryPtr (result == aax::kOk ? factory : nullptr);
 }
-} // namespace korv::aax
+} // namespace korv::offline

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-namespace korv::aax
+namespace korv::offline
 {
 struct Releaser
 {
@@ -20,8 +20,8 @@ struct Releaser
     }
 };
 
-using InstancePtr = std::unique_ptr<IPluginInstance, Releaser>;
-using FactoryPtr = std::unique_ptr<IInstanceFactory, Releaser>;
+using InstancePtr = std::unique_ptr<aax::IPluginInstance, Releaser>;
+using FactoryPtr = std::unique_ptr<aax::IInstanceFactory, Releaser>;
 
 class LoadedPlugin
 {
@@ -35,13 +35,13 @@ public:
     LoadedPlugin (const LoadedPlugin&) = delete;
     LoadedPlugin& operator= (const LoadedPlugin&) = delete;
 
-    Result registerPlugin (ICollection& collection) const { return registerPluginEntry (&collection); }
-    Result describeEffects (ICollection& collection) const { return describeEntry (&collection); }
-    Result registerComponents (IClassRegistry& registry) const { return registerComponentEntry (&registry); }
-    Result canUnloadNow() const { return canUnloadEntry(); }
+    aax::Result registerPlugin (aax::ICollection& collection) const { return registerPluginEntry (&collection); }
+    aax::Result describeEffects (aax::ICollection& collection) const { return describeEntry (&collection); }
+    aax::Result registerComponents (aax::IClassRegistry& registry) const { return registerComponentEntry (&registry); }
+    aax::Result canUnloadNow() const { return canUnloadEntry(); }
     std::uint64_t interfaceVersion() const;
 
-    FactoryPtr getFactory (const std::string& classId, Result& result) const;
+    FactoryPtr getFactory (const std::string& classId, aax::Result& result) const;
 
 private:
     LoadedPlugin() = default;
@@ -57,4 +57,4 @@ private:
     ACFCanUnloadNowFunction canUnloadEntry = nullptr;
     GetEffectDescriptionsFunction describeEntry = nullptr;
 };
-} // namespace korv::aax
+} // namespace korv::offline

@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <limits>
 
-namespace korv::aax
+namespace korv::offline
 {
 std::unique_ptr<OfflineSession> OfflineSession::load (const std::string& libraryPath, std::string& error)
 {
@@ -23,7 +23,7 @@ std::unique_ptr<OfflineSession> OfflineSession::load (const std::string& library
         return {};
 
     const auto result = session->plugin->registerPlugin (session->collection);
-    if (result != kOk || session->collection.effects.size() != 1)
+    if (result != aax::kOk || session->collection.effects.size() != 1)
     {
         error = "the plug-in library did not register one effect (result " + std::to_string (result) + ")";
         return {};
@@ -44,10 +44,10 @@ bool OfflineSession::openInstance (int numChannels, double sampleRate, std::stri
     std::string counts;
     for (const auto& component : effect().components)
     {
-        const auto in = StemFormat (component.get (Property::inputStemFormat));
-        const auto out = StemFormat (component.get (Property::outputStemFormat));
-        const auto channels = channelSetFor (in).size();
-        if (channels != channelSetFor (out).size())
+        const auto in = aax::StemFormat (component.get (aax::Property::inputStemFormat));
+        const auto out = aax::StemFormat (component.get (aax::Property::outputStemFormat));
+        const auto channels = aax::channelSetFor (in).size();
+        if (channels != aax::channelSetFor (out).size())
             continue;
         counts += (counts.empty() ? "" : " or ") + std::to_string (channels);
         if (channels == numChannels && chosen == nullptr)
@@ -61,7 +61,7 @@ bool OfflineSession::openInstance (int numChannels, double sampleRate, std::stri
         return false;
     }
 
-    Result result = kOk;
+    aax::Result result = aax::kOk;
     factory = plugin->getFactory (effect().instanceClass, result);
     if (factory == nullptr)
     {
@@ -69,16 +69,16 @@ bool OfflineSession::openInstance (int numChannels, double sampleRate, std::stri
         return false;
     }
 
-    IPluginInstance* made = nullptr;
-    result = factory->createInstance (FourCharCode (chosen->get (Property::audioSuitePluginId)), &made);
+    aax::IPluginInstance* made = nullptr;
+    result = factory->createInstance (aax::FourCharCode (chosen->get (aax::Property::audioSuitePluginId)), &made);
     pluginInstance.reset (made);
-    if (result != kOk || pluginInstance == nullptr)
+    if (result != aax::kOk || pluginInstance == nullptr)
     {
         error = "the plug-in made no offline instance (result " + std::to_string (result) + ")";
         return false;
     }
 
-    if (pluginInstance->initialise (sampleRate) != kOk)
+    if (pluginInstance->initialise (sampleRate) != aax::kOk)
     {
         error = "the plug-in cannot run at " + std::to_string (sampleRate) + " Hz";
         return false;
@@ -89,14 +89,14 @@ bool OfflineSession::openInstance (int numChannels, double sampleRate, std::stri
 bool OfflineSession::setParameter (const std::string& parameterId, const std::string& valueText, std::string& error)
 {
     const auto index = pluginInstance->findParameter (parameterId.c_str());
-    ParameterInfo info;
-    if (index < 0 || pluginInstance->getParameterInfo (index, &info) != kOk)
+    aax::ParameterInfo info;
+    if (index < 0 || pluginInstance->getParameterInfo (index, &info) != aax::kOk)
     {
         error = "unknown parameter ID \"" + parameterId + "\"";
         std::string nearest;
         int best = std::numeric_limits<int>::max();
         for (std::int32_t i = 0; i < pluginInstance->numParameters(); ++i)
-            if (ParameterInfo candidate; pluginInstance->getParameterInfo (i, &candidate) == kOk)
+            if (aax::ParameterInfo candidate; pluginInstance->getParameterInfo (i, &candidate) == aax::kOk)
                 if (const auto distance = editDistance (parameterId, candidate.id); distance < best)
                 {
                     best = distance;
@@ -135,8 +135,8 @@ bool OfflineSession::setParameter (const std::string& parameterId, const std::st
     }
 
     double normalised = 0.0;
-    if (pluginInstance->plainToNormalised (index, plain, &normalised) != kOk
-        || pluginInstance->setParameterValue (index, normalised) != kOk)
+    if (pluginInstance->plainToNormalised (index, plain, &normalised) != aax::kOk
+        || pluginInstance->setParameterValue (index, normalised) != aax::kOk)
     {
         error = "the plug-in refused the value " + valueText + " for " + parameterId;
         return false;
@@ -163,7 +163,7 @@ bool OfflineSession::loadState (const juce::File& file, std::string& error)
     const auto before = values();
 
     const auto id = pluginInstance->chunkId (0);
-    if (pluginInstance->setChunk (id, chunk.getData(), std::int32_t (chunk.getSize())) != kOk)
+    if (pluginInstance->setChunk (id, chunk.getData(), std::int32_t (chunk.getSize())) != aax::kOk)
     {
         error = "the plug-in refused the state file " + file.getFullPathName().toStdString();
         return false;
@@ -181,7 +181,7 @@ bool OfflineSession::saveState (juce::MemoryBlock& chunk, std::string& error)
 {
     const auto id = pluginInstance->chunkId (0);
     std::int32_t size = 0;
-    if (pluginInstance->getChunkSize (id, &size) != kOk || size < 0)
+    if (pluginInstance->getChunkSize (id, &size) != aax::kOk || size < 0)
     {
         error = "the plug-in gave no state";
         return false;
@@ -189,7 +189,7 @@ bool OfflineSession::saveState (juce::MemoryBlock& chunk, std::string& error)
 
     chunk.setSize (size_t (size), true);
     std::int32_t written = 0;
-    if (pluginInstance->getChunk (id, chunk.getData(), size, &written) != kOk)
+    if (pluginInstance->getChunk (id, chunk.getData(), size, &written) != aax::kOk)
     {
         error = "the plug-in gave no state";
         return false;
@@ -230,7 +230,7 @@ bool OfflineSession::render (const juce::AudioBuffer<float>& input, juce::AudioB
             }
         }
 
-        if (const auto r = pluginInstance->process (in.data(), processed.getArrayOfWritePointers(), channels, n); r != kOk)
+        if (const auto r = pluginInstance->process (in.data(), processed.getArrayOfWritePointers(), channels, n); r != aax::kOk)
         {
             error = "the plug-in failed to process a block (result " + std::to_string (r) + ")";
             return false;
@@ -258,8 +258,8 @@ std::vector<bool> OfflineSession::measureWhichParametersChangeTheSound (int numC
             return false;
         if (index >= 0)
         {
-            ParameterInfo info;
-            if (pluginInstance->getParameterInfo (index, &info) != kOk)
+            aax::ParameterInfo info;
+            if (pluginInstance->getParameterInfo (index, &info) != aax::kOk)
                 return false;
             pluginInstance->setParameterValue (index, info.defaultNormalised < 0.5 ? 1.0 : 0.0);
         }
@@ -335,4 +335,4 @@ int editDistance (const std::string& a, const std::string& b)
     }
     return row[b.size()];
 }
-} // namespace korv::aax
+} // namespace korv::offline

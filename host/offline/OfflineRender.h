@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace korv::aax
+namespace korv::offline
 {
 class OfflineSession
 {
@@ -29,7 +29,7 @@ public:
 
     // Makes the offline instance for a file of this many channels at this rate.
     bool openInstance (int numChannels, double sampleRate, std::string& error);
-    IPluginInstance& instance() { return *pluginInstance; }
+    aax::IPluginInstance& instance() { return *pluginInstance; }
 
     // Plain value as text ("0.8", or "on"/"off" for a switch), checked against the range. An
     // unknown ID is answered with the nearest known one.
@@ -81,4 +81,4 @@ Levels measureLevels (const juce::AudioBuffer<float>& audio);
 
 // Case-insensitive edit distance, for "did you mean".
 int editDistance (const std::string& a, const std::string& b);
-} // namespace korv::aax
+} // namespace korv::offline

@@ -1,8 +1,8 @@
 #include "host/offline/RecordingCollection.h"
 
-namespace korv::aax
+namespace korv::offline
 {
-std::int64_t RecordedComponent::get (Property property) const
+std::int64_t RecordedComponent::get (aax::Property property) const
 {
     for (const auto& [p, value] : properties)
         if (p == property)
@@ -10,72 +10,72 @@ std::int64_t RecordedComponent::get (Property property) const
     return -1;
 }
 
-class RecordingCollection::PropertyMap final : public IPropertyMap
+class RecordingCollection::PropertyMap final : public aax::IPropertyMap
 {
 public:
-    Result setProperty (Property property, std::int64_t value) override
+    aax::Result setProperty (aax::Property property, std::int64_t value) override
     {
         for (auto& entry : component.properties)
             if (entry.first == property)
             {
                 entry.second = value;
-                return kOk;
+                return aax::kOk;
             }
         component.properties.emplace_back (property, value);
-        return kOk;
+        return aax::kOk;
     }
 
     RecordedComponent component;
 };
 
-class RecordingCollection::Descriptor final : public IEffectDescriptor
+class RecordingCollection::Descriptor final : public aax::IEffectDescriptor
 {
 public:
     explicit Descriptor (RecordingCollection& o) : owner (o) {}
 
-    Result addName (const char* name) override { return add (name, effect.names); }
-    Result addCategory (std::uint32_t bits) override { ++owner.callsReceived; effect.categories.push_back (bits); return kOk; }
+    aax::Result addName (const char* name) override { return add (name, effect.names); }
+    aax::Result addCategory (std::uint32_t bits) override { ++owner.callsReceived; effect.categories.push_back (bits); return aax::kOk; }
 
-    Result addMeter (const char* meterId, const char* name) override
+    aax::Result addMeter (const char* meterId, const char* name) override
     {
         ++owner.callsReceived;
         if (meterId == nullptr || name == nullptr)
-            return kErrorInvalidArgument;
+            return aax::kErrorInvalidArgument;
         effect.meters.emplace_back (meterId, name);
-        return kOk;
+        return aax::kOk;
     }
 
-    Result setInstanceClass (const char* classId) override
+    aax::Result setInstanceClass (const char* classId) override
     {
         ++owner.callsReceived;
         if (classId == nullptr)
-            return kErrorInvalidArgument;
+            return aax::kErrorInvalidArgument;
         effect.instanceClass = classId;
-        return kOk;
+        return aax::kOk;
     }
 
-    Result addComponent (const IPropertyMap* properties) override
+    aax::Result addComponent (const aax::IPropertyMap* properties) override
     {
         ++owner.callsReceived;
         for (auto& map : owner.propertyMaps)
             if (map.get() == properties)
             {
                 effect.components.push_back (map->component);
-                return kOk;
+                return aax::kOk;
             }
-        return kErrorInvalidArgument;
+        return aax::kErrorInvalidArgument;
     }
 
     RecordedEffect effect;
 
 private:
-    Result add (const char* text, std::vector<std::string>& list)
+    aax::Result add (const char* text, std::vector<std::string>& list)
     {
         ++owner.callsReceived;
         if (text == nullptr)
-            return kErrorInvalidArgument;
+            return aax::kErrorInvalidArgument;
         list.emplace_back (text);
-        return kOk;
+        return aax::kOk;
     }
 
     RecordingCollection& owner;
@@ -84,7 +84,7 @@ private:
 RecordingCollection::RecordingCollection() = default;
 RecordingCollection::~RecordingCollection() = default;
 
-IEffectDescriptor* RecordingCollection::newEffectDescriptor()
+aax::IEffectDescriptor* RecordingCollection::newEffectDescriptor()
 {
     ++callsReceived;
     if (! handsOutDescriptors)
@@ -93,14 +93,14 @@ IEffectDescriptor* RecordingCollection::newEffectDescriptor()
     return descriptors.back().get();
 }
 
-IPropertyMap* RecordingCollection::newPropertyMap()
+aax::IPropertyMap* RecordingCollection::newPropertyMap()
 {
     ++callsReceived;
     propertyMaps.push_back (std::make_unique<PropertyMap>());
     return propertyMaps.back().get();
 }
 
-Result RecordingCollection::addEffect (const char* effectId, IEffectDescriptor* descriptor)
+aax::Result RecordingCollection::addEffect (const char* effectId, aax::IEffectDescriptor* descriptor)
 {
     ++callsReceived;
     for (auto& d : descriptors)
@@ -108,40 +108,40 @@ Result RecordingCollection::addEffect (const char* effectId, IEffectDescriptor* 
         {
             d->effect.id = effectId;
             effects.push_back (d->effect);
-            return kOk;
+            return aax::kOk;
         }
-    return kErrorInvalidArgument;
+    return aax::kErrorInvalidArgument;
 }
 
-Result RecordingCollection::setManufacturerName (const char* name)
+aax::Result RecordingCollection::setManufacturerName (const char* name)
 {
     ++callsReceived;
     if (name == nullptr)
-        return kErrorInvalidArgument;
+        return aax::kErrorInvalidArgument;
     manufacturerName = name;
-    return kOk;
+    return aax::kOk;
 }
 
-Result RecordingCollection::addPackageName (const char* name)
+aax::Result RecordingCollection::addPackageName (const char* name)
 {
     ++callsReceived;
     if (name == nullptr)
-        return kErrorInvalidArgument;
+        return aax::kErrorInvalidArgument;
     packageNames.emplace_back (name);
-    return kOk;
+    return aax::kOk;
 }
 
-Result RecordingCollection::setPackageVersion (std::uint32_t version)
+aax::Result RecordingCollection::setPackageVersion (std::uint32_t version)
 {
     ++callsReceived;
     packageVersion = version;
-    return kOk;
+    return aax::kOk;
 }
 
-StemSupport RecordingCollection::stemFormatSupport (StemFormat format) const
+aax::StemSupport RecordingCollection::stemFormatSupport (aax::StemFormat format) const
 {
     const auto found = stemSupport.find (format);
-    return found != stemSupport.end() ? found->second : StemSupport::unknown;
+    return found != stemSupport.end() ? found->second : aax::StemSupport::unknown;
 }
 
 std::string fourCharText (std::uint32_t code)
@@ -168,19 +168,19 @@ std::string categoryText (std::uint32_t bits)
     return text.empty() ? "None" : text;
 }
 
-const char* propertyName (Property property)
+const char* propertyName (aax::Property property)
 {
     switch (property)
     {
-        case Property::manufacturerId:     return "manufacturer ID";
-        case Property::productId:          return "product ID";
-        case Property::canBypass:          return "can bypass";
-        case Property::inputStemFormat:    return "input stem format";
-        case Property::outputStemFormat:   return "output stem format";
-        case Property::nativePluginId:     return "native plug-in ID";
-        case Property::audioSuitePluginId: return "offline plug-in ID";
-        case Property::supportsMultiMono:  return "multi-mono";
+        case aax::Property::manufacturerId:     return "manufacturer ID";
+        case aax::Property::productId:          return "product ID";
+        case aax::Property::canBypass:          return "can bypass";
+        case aax::Property::inputStemFormat:    return "input stem format";
+        case aax::Property::outputStemFormat:   return "output stem format";
+        case aax::Property::nativePluginId:     return "native plug-in ID";
+        case aax::Property::audioSuitePluginId: return "offline plug-in ID";
+        case aax::Property::supportsMultiMono:  return "multi-mono";
     }
     return "unknown";
 }
-} // namespace korv::aax
+} // namespace korv::offline

@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-namespace korv::aax
+namespace korv::offline
 {
 struct RecordedComponent
 {
-    std::vector<std::pair<Property, std::int64_t>> properties;   // in the order they were set
+    std::vector<std::pair<aax::Property, std::int64_t>> properties;   // in the order they were set
 
     // The value of a property, or -1 when it was not set.
-    std::int64_t get (Property property) const;
+    std::int64_t get (aax::Property property) const;
 };
 
 struct RecordedEffect
@@ -32,24 +32,24 @@ struct RecordedEffect
     std::vector<RecordedComponent> components;
 };
 
-class RecordingCollection final : public ICollection
+class RecordingCollection final : public aax::ICollection
 {
 public:
     // What the host says about formats it may not run; unknown for every format by default.
     RecordingCollection();
     ~RecordingCollection();
 
-    void setStemSupport (StemFormat format, StemSupport support) { stemSupport[format] = support; }
+    void setStemSupport (aax::StemFormat format, aax::StemSupport support) { stemSupport[format] = support; }
     // A collection that hands out no descriptor, as a broken host would.
     void refuseDescriptors() { handsOutDescriptors = false; }
 
-    IEffectDescriptor* newEffectDescriptor() override;
-    IPropertyMap* newPropertyMap() override;
-    Result addEffect (const char* effectId, IEffectDescriptor* descriptor) override;
-    Result setManufacturerName (const char* name) override;
-    Result addPackageName (const char* name) override;
-    Result setPackageVersion (std::uint32_t version) override;
-    StemSupport stemFormatSupport (StemFormat format) const override;
+    aax::IEffectDescriptor* newEffectDescriptor() override;
+    aax::IPropertyMap* newPropertyMap() override;
+    aax::Result addEffect (const char* effectId, aax::IEffectDescriptor* descriptor) override;
+    aax::Result setManufacturerName (const char* name) override;
+    aax::Result addPackageName (const char* name) override;
+    aax::Result setPackageVersion (std::uint32_t version) override;
+    aax::StemSupport stemFormatSupport (aax::StemFormat format) const override;
 
     std::vector<RecordedEffect> effects;
     std::string manufacturerName;
@@ -61,7 +61,7 @@ private:
     class Descriptor;
     class PropertyMap;
 
-    std::map<StemFormat, StemSupport> stemSupport;
+    std::map<aax::StemFormat, aax::StemSupport> stemSupport;
     bool handsOutDescriptors = true;
     std::vector<std::unique_ptr<Descriptor>> descriptors;
     std::vector<std::unique_ptr<PropertyMap>> propertyMaps;
@@ -70,5 +70,5 @@ private:
 // "'jcbb'" style text of a four-character code.
 std::string fourCharText (std::uint32_t code);
 std::string categoryText (std::uint32_t categoryBits);
-const char* propertyName (Property property);
-} // namespace korv::aax
+const char* propertyName (aax::Property property);
+} // namespace korv::offline

@@ -5,7 +5,7 @@
 #include <limits>
 #include <vector>
 
-namespace korv::aax
+namespace korv::offline
 {
 namespace
 {
@@ -303,4 +303,4 @@ bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, do
     }
     return true;
 }
-} // namespace korv::aax
+} // namespace korv::offline

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-namespace korv::aax
+namespace korv::offline
 {
 struct WavLayout
 {
@@ -41,4 +41,4 @@ struct WavWriteResult
 // through unchanged comes out the same; float samples are written as they are.
 bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, int bitsPerSample,
                bool isFloat, WavWriteResult& result, std::string& error);
-} // namespace korv::aax
+} // namespace korv::offline

@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 using namespace korv::aax;
+using namespace korv::offline;
 
 namespace
 {

@@ -1,5 +1,5 @@
 #include "core/CoreTestDoubles.h"
-#include "host/platform/ApplicationDataFolder.h"
+#include "platform/ApplicationDataFolder.h"
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "core/ImageManager.h"
-#include "host/platform/DisplayScale.h"
+#include "platform/DisplayScale.h"
 
 #include <gtest/gtest.h>
 

@@ -34,15 +34,15 @@ inline korv::aax::FourCharCode codeOf (const std::string& text)
     return code;
 }
 
-inline korv::aax::InstancePtr makeInstance (korv::aax::ProcessorFactory processor, const std::string& typeId)
+inline korv::offline::InstancePtr makeInstance (korv::aax::ProcessorFactory processor, const std::string& typeId)
 {
     korv::aax::InstanceFactory factory (processor);
     korv::aax::IPluginInstance* made = nullptr;
     factory.createInstance (codeOf (typeId), &made);
-    return korv::aax::InstancePtr (made);
+    return korv::offline::InstancePtr (made);
 }
 
-inline korv::aax::PluginInstance& wrapperOf (korv::aax::InstancePtr& instance)
+inline korv::aax::PluginInstance& wrapperOf (korv::offline::InstancePtr& instance)
 {
     return *static_cast<korv::aax::PluginInstance*> (instance.get());
 }

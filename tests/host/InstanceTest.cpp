@@ -8,6 +8,7 @@
 #include <map>
 
 using namespace korv::aax;
+using namespace korv::offline;
 using namespace dravik::test;
 
 namespace

@@ -1,7 +1,5 @@
 // The offline host program, run as a user would run it.
 
-#if DRAVIK_HAS_PROCESSOR
-
 #include "host/HostDoubles.h"
 #include "support/TestEnvironment.h"
 #include "support/TestSignals.h"
@@ -631,5 +629,3 @@ TEST (OfflineHost, DemoRendersTheDrumLoopAtSeveralSettings)
     }
     EXPECT_TRUE (run.output.contains ("* peak above full scale")) << run.output;
 }
-
-#endif

@@ -1,11 +1,9 @@
 // The layer with the product's own processor, through the library's entry points.
 
-#if DRAVIK_HAS_PROCESSOR
-
 #include "host/HostDoubles.h"
 
 #include "core/GlobalIds.h"
-#include "core/PluginProcessor.h"
+#include "plugin/PluginProcessor.h"
 #include "host/aax/PluginIdentity.h"
 #include "host/offline/RecordingCollection.h"
 #include "modules/DravikFreeParameterIds.h"
@@ -22,6 +20,7 @@ extern "C" korv::aax::Result ACFGetClassFactory (const char*, korv::aax::IInstan
 extern "C" korv::aax::Result ACFCanUnloadNow();
 
 using namespace korv::aax;
+using namespace korv::offline;
 using namespace dravik::test;
 
 namespace
@@ -243,5 +242,3 @@ TEST (ProductInstance, LibraryReportsWhenItCanBeUnloaded)
     }
     EXPECT_EQ (ACFCanUnloadNow(), kOk);
 }
-
-#endif

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 using namespace korv::aax;
+using namespace korv::offline;
 using dravik::test::ProbeProcessor;
 
 namespace

@@ -87,7 +87,9 @@ TEST (RaradSliderLAF, BandAndThumbsFollowTheValues)
         }
 
         if (c.low > 0.0)
+        {
             EXPECT_TRUE (pixelIs (canvas.image, (int) c.lowThumb.getX() - 4, 10, toolbar));
+        }
 
         if (c.low == 0.2)
             saveArtefact (magnified (canvas.image, 4), "band-slider");

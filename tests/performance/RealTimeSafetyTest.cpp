@@ -3,7 +3,7 @@
 
 #include "LockRecorder.h"
 
-#include "core/PluginProcessor.h"
+#include "plugin/PluginProcessor.h"
 #include "modules/DravikFreeParameterIds.h"
 #include "support/AllocationCounter.h"
 

@@ -1,4 +1,4 @@
-#include "host/platform/ApplicationDataFolder.h"
+#include "platform/ApplicationDataFolder.h"
 
 #include "support/TestEnvironment.h"
 

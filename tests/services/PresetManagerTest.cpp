@@ -1,7 +1,7 @@
 #include "core/GlobalIds.h"
 #include "core/PreferenceManager.h"
 #include "core/PresetManager.h"
-#include "host/platform/MessageBox.h"
+#include "platform/MessageBox.h"
 
 #include "ServicesTestSupport.h"
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace dravik::test
 {
@@ -16,9 +18,15 @@ class FreshHomeListener : public ::testing::EmptyTestEventListener
 {
     void OnTestStart (const ::testing::TestInfo&) override
     {
-        currentHome = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getNonexistentChildFile ("dravik-test-home", "", false);
-        currentHome.createDirectory();
+        // Made atomically: test processes run in parallel and must never share a home.
+        auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                           .getChildFile ("dravik-test-home-XXXXXX").getFullPathName().toStdString();
+        if (mkdtemp (pattern.data()) == nullptr)
+        {
+            std::perror ("mkdtemp");
+            std::abort();
+        }
+        currentHome = juce::File (pattern);
         currentHome.getChildFile (".config").createDirectory();
         setenv ("HOME", currentHome.getFullPathName().toRawUTF8(), 1);
         setenv ("XDG_CONFIG_HOME", currentHome.getChildFile (".config").getFullPathName().toRawUTF8(), 1);

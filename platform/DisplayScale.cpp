@@ -1,4 +1,4 @@
-#include "host/platform/DisplayScale.h"
+#include "platform/DisplayScale.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,4 +1,4 @@
-#include "host/platform/MessageBox.h"
+#include "platform/MessageBox.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
