@@ -210,7 +210,10 @@ bool readWavAudio (const juce::File& file, const WavLayout& layout, juce::AudioB
                 {
                     case 1: k = std::int32_t (p[0]) - 128; break;
                     case 2: k = std::int16_t (u16 (p)); break;
-                    case 3: k = std::int32_t (std::uint32_t (p[0] << 8 | p[1] << 16 | p[2] << 24)) >> 8; break;
+                    case 3:
+                        k = std::int32_t ((std::uint32_t (p[0]) << 8) | (std::uint32_t (p[1]) << 16)
+                                          | (std::uint32_t (p[2]) << 24)) >> 8;
+                        break;
                     default: k = std::int32_t (u32 (p)); break;
                 }
                 out[i] = float (double (k) * scale);
