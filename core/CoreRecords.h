@@ -24,6 +24,9 @@ struct RenderInfo
     static constexpr int numScratchBuffers = 6;
     static constexpr int scratchChannels = 2;
     static constexpr int scratchSamplesPerBuffer = 131072;
+    // Longest piece of a host block rendered at once: four times oversampled it fills one
+    // scratch buffer. Longer blocks are rendered in parts.
+    static constexpr int maxHostSamplesPerPart = scratchSamplesPerBuffer / 4;
 
     RenderInfo() = default;
     RenderInfo (const RenderInfo&) = delete;

@@ -2,14 +2,6 @@
 
 #include "platform/ApplicationDataFolder.h"
 
-#ifndef JucePlugin_Manufacturer
- #define JucePlugin_Manufacturer "Korvane"
-#endif
-
-#ifndef JucePlugin_Name
- #define JucePlugin_Name "Dravik-Free"
-#endif
-
 juce::StringArray Enums::_settings;
 
 namespace

@@ -1,5 +1,7 @@
 #include "core/FileMenuTree.h"
 
+#include "core/PathOrder.h"
+
 #include <algorithm>
 #include <filesystem>
 
@@ -35,13 +37,7 @@ int FileMenuTree::walk (const juce::File& folder, juce::PopupMenu& menu, int& ne
 
     auto children = folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*");
 
-    std::stable_sort (children.begin(), children.end(), [] (const juce::File& a, const juce::File& b)
-    {
-        const auto& pa = a.getFullPathName();
-        const auto& pb = b.getFullPathName();
-        const auto c = pa.compareIgnoreCase (pb);
-        return c != 0 ? c < 0 : pa.compare (pb) < 0;
-    });
+    sortByPathIgnoringCase (children);
 
     for (const auto& child : children)
     {

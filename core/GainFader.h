@@ -2,8 +2,13 @@
 
 #include "core/CoreRecords.h"
 
+#include <cmath>
+
 namespace korv
 {
+// Linear gain of a level in dB; at or below -100 dB the gain is 0.
+inline float decibelsToGain (float dB) noexcept { return dB > -100.0f ? std::pow (10.0f, dB / 20.0f) : 0.0f; }
+
 // A gain ramped linearly over 15 ms, one step per sample. The first target after construction,
 // prepare or reset is taken at once; later targets ramp from wherever the gain has got to.
 class GainFader

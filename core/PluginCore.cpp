@@ -10,7 +10,7 @@ namespace
 {
 // The module chain renders at most this many host samples in one call: the scratch buffers hold
 // four times as many, the product's module works four times oversampled.
-constexpr int maxRenderPart = RenderInfo::scratchSamplesPerBuffer / 4;
+constexpr int maxRenderPart = RenderInfo::maxHostSamplesPerPart;
 
 int stagesForFactor (int factor)
 {
@@ -23,10 +23,6 @@ int stagesForFactor (int factor)
         default: return 0;
     }
 }
-
-juce::String stateTag (const ProductInfo& info) { return info.productName.replace (" ", "_"); }
-
-float decibelsToGain (float dB) { return dB > -100.0f ? std::pow (10.0f, dB * 0.05f) : 0.0f; }
 
 juce::XmlElement* findParametersChild (juce::XmlElement& element)
 {
@@ -75,8 +71,9 @@ PluginCore::PluginCore (juce::AudioProcessor& processorToUse, IPluginFactory& fa
                    juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, true),
       undoManager (30000, 30),
       parameters (processor, &undoManager, juce::Identifier (kParameterTreeId), createParameterLayout()),
-      stateA (stateTag (productInfo)),
-      stateB (stateTag (productInfo))
+      stateTag (productInfo.productName.replace (" ", "_")),
+      stateA (stateTag),
+      stateB (stateTag)
 {
     // Fresh children carry only their IDs until a value next changes; a snapshot of this state
     // therefore loads every parameter's default.
@@ -214,10 +211,7 @@ void PluginCore::prepare (RenderSpec& spec)
     dryBuffer.setSize (spec.numChannels, blockSize);
     dryBuffer.clear();
 
-    ringSize = (int) juce::nextPowerOfTwo (maxDryDelay);
-    writeIndex = 0;
-    dryDelayRing.setSize (spec.numChannels, ringSize);
-    dryDelayRing.clear();
+    dryDelayRing.prepare (spec.numChannels, maxDryDelay, blockSize);
 
     inputFader.prepare (rate);
     outputFader.prepare (rate);
@@ -235,7 +229,6 @@ void PluginCore::reset()
     outputFader.reset();
 
     dryDelayRing.clear();
-    writeIndex = 0;
 }
 
 int PluginCore::getLatencyInSamples()
@@ -326,46 +319,8 @@ void PluginCore::renderPart (juce::AudioBuffer<float>& whole, int startSample, i
     }
 
     // Dry delay: the dry path lines up with the processed one.
-    const int latency = getLatencyInSamples();
-    const int delay = latency < 0 ? 0 : juce::jmin (latency, maxDryDelay);
-
-    if (delay != dryDelay)
-    {
-        dryDelay = delay;
-        dryDelayRing.clear();
-        writeIndex = 0;
-    }
-
-    if (ringSize > 0)
-    {
-        const int mask = ringSize - 1;
-        const int ringChannels = juce::jmin (numChannels, dryDelayRing.getNumChannels());
-        // Chunks no longer than ringSize - delay: a chunk's writes never overwrite what it still has to read.
-        const int chunk = ringSize - dryDelay;
-
-        for (int done = 0; done < n;)
-        {
-            const int m = juce::jmin (chunk, n - done);
-            const int readIndex = (writeIndex - dryDelay) & mask;
-
-            for (int ch = 0; ch < ringChannels; ++ch)
-            {
-                auto* ring = dryDelayRing.getWritePointer (ch);
-                auto* dry = dryBuffer.getWritePointer (ch, done);
-
-                const int firstWrite = juce::jmin (m, ringSize - writeIndex);
-                juce::FloatVectorOperations::copy (ring + writeIndex, dry, firstWrite);
-                juce::FloatVectorOperations::copy (ring, dry + firstWrite, m - firstWrite);
-
-                const int firstRead = juce::jmin (m, ringSize - readIndex);
-                juce::FloatVectorOperations::copy (dry, ring + readIndex, firstRead);
-                juce::FloatVectorOperations::copy (dry + firstRead, ring, m - firstRead);
-            }
-
-            writeIndex = (writeIndex + m) & mask;
-            done += m;
-        }
-    }
+    dryDelayRing.setDelay (juce::jmax (0, getLatencyInSamples()));
+    dryDelayRing.process (dryBuffer.getArrayOfWritePointers(), numChannels, n);
 
     // Crossfade from the dry to the processed signal.
     mixFader.setTarget ((1.0f - bypass) * mix);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CoreInterfaces.h"
+#include "core/DelayRing.h"
 #include "core/GainFader.h"
 #include "core/ImageManager.h"
 #include "core/PreferenceManager.h"
@@ -42,6 +43,9 @@ public:
     // Largest host block the core handles in one piece; longer blocks are rendered in parts.
     int getPreparedBlockSize() const noexcept { return preparedBlockSize; }
 
+    // Tag of the element that wraps a saved state: the product name with spaces as underscores.
+    const juce::String& getStateTag() const noexcept { return stateTag; }
+
 private:
     juce::AudioProcessor& processor;
     PluginCapabilities capabilities;
@@ -58,13 +62,11 @@ private:
     juce::AudioBuffer<float> dryBuffer;
     juce::UndoManager undoManager;
     juce::AudioProcessorValueTreeState parameters;
+    const juce::String stateTag;
     juce::XmlElement stateA;
     juce::XmlElement stateB;
-    juce::AudioBuffer<float> dryDelayRing;
+    DelayRing dryDelayRing;
     int maxDryDelay = 44100;
-    int dryDelay = 0;
-    int ringSize = 0;
-    int writeIndex = 0;
 
     // Raw values of the global parameters, looked up once here rather than by ID every block.
     std::atomic<float>* bypassValue = nullptr;

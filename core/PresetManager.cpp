@@ -1,5 +1,7 @@
 #include "core/PresetManager.h"
 
+#include "core/PathOrder.h"
+
 #include "core/GlobalIds.h"
 #include "platform/ApplicationDataFolder.h"
 #include "platform/MessageBox.h"
@@ -22,19 +24,6 @@ juce::File fileFromPath (const juce::String& path)
         return {};
 
     return juce::File (path);
-}
-
-// Listings the user steps through are ordered by full path without regard to case; the
-// case-sensitive comparison only keeps names that differ just in case in a fixed order.
-void sortByPath (juce::Array<juce::File>& files)
-{
-    std::stable_sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
-    {
-        const auto& pa = a.getFullPathName();
-        const auto& pb = b.getFullPathName();
-        const auto c = pa.compareIgnoreCase (pb);
-        return c != 0 ? c < 0 : pa.compare (pb) < 0;
-    });
 }
 
 int indexIgnoringCase (const juce::Array<juce::File>& files, const juce::File& file)
@@ -207,7 +196,7 @@ juce::Array<juce::File> PresetManager::getNextFolderItems (StepDirection directi
         if (child.isDirectory() && ! presetFilesIn (child).isEmpty())
             folders.add (child);
 
-    sortByPath (folders);
+    sortByPathIgnoringCase (folders);
 
     const auto index = indexIgnoringCase (folders, currentFolder);
 
@@ -228,7 +217,7 @@ juce::Array<juce::File> PresetManager::getNextFolderItems (StepDirection directi
 void PresetManager::stepToNextPreset (StepDirection direction)
 {
     auto presets = getPresetsInCurrentFolder();
-    sortByPath (presets);
+    sortByPathIgnoringCase (presets);
 
     const auto index = indexIgnoringCase (presets, currentPreset);
 
@@ -246,7 +235,7 @@ void PresetManager::stepToNextPreset (StepDirection direction)
         else
         {
             auto following = getNextFolderItems (StepDirection::next);
-            sortByPath (following);
+            sortByPathIgnoringCase (following);
             chosen = following.isEmpty() ? juce::File() : following.getFirst();
         }
     }
@@ -259,7 +248,7 @@ void PresetManager::stepToNextPreset (StepDirection direction)
         else
         {
             auto preceding = getNextFolderItems (StepDirection::previous);
-            sortByPath (preceding);
+            sortByPathIgnoringCase (preceding);
             chosen = preceding.isEmpty() ? juce::File() : preceding.getLast();
         }
     }

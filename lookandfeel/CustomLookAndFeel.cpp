@@ -9,7 +9,7 @@ namespace
 korv::PopupMenuLAF::Metrics menuMetrics()
 {
     // Default fonts: they draw in whatever the installed look gives as the sans-serif face.
-    return { 14.0f, 30.0f, 1.625f, juce::Font(), juce::Font(), juce::Colour (0xffbfa575u),
+    return { 14.0f, 30.0f, 1.625f, juce::Font(), juce::Font(), ferro::Colours::hilite,
              "MMMMM", juce::String::repeatedString ("M", 17) };
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lookandfeel/PopupMenuLAF.h"
+#include "lookandfeel/Colours.h"
 
 // The plug-in-wide look: dark surfaces, an accent for outlines and arrows, white text.
 // The editor shell installs it as the default look-and-feel; dialogs get their own instance
@@ -14,8 +15,8 @@ public:
     const float buttonCornerSize = 3.0f; // half of it is a text button's outline thickness
     // menuFontHeight, menuItemHeight, menuSeparatorHeight, menuFont, menuBoldFont and
     // accentColour come from the menu drawing.
-    const juce::Colour backgroundColour { 0xff252526u };
-    const juce::Colour panelColour { 0xff1b1b1bu };
+    const juce::Colour backgroundColour { ferro::Colours::background };
+    const juce::Colour panelColour { ferro::Colours::toolbar };
     const juce::Colour textColour { 0xffdbdbdbu };
 
     void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,

@@ -1,4 +1,5 @@
 #include "lookandfeel/PopupMenuLAF.h"
+#include "lookandfeel/Colours.h"
 
 #include <cmath>
 
@@ -44,7 +45,7 @@ void PopupMenuLAF::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<i
 
     if (isHighlighted)
     {
-        g.setColour (juce::Colour (highlightBand));
+        g.setColour (ferro::Colours::hilite);
         g.fillRect (area);
     }
 

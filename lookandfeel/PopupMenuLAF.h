@@ -45,7 +45,6 @@ public:
     const juce::Font menuBoldFont;
     const juce::Colour accentColour; // separators
 
-    static constexpr juce::uint32 highlightBand = 0xffbfa575u;
     static constexpr const char* boldPrefix = "<b>";
 
 private:

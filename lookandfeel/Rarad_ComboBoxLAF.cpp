@@ -1,11 +1,12 @@
 #include "lookandfeel/Rarad_ComboBoxLAF.h"
+#include "lookandfeel/Colours.h"
 
 #include "lookandfeel/Fonts.h"
 
 namespace drav
 {
 Rarad_ComboBoxLAF::Rarad_ComboBoxLAF()
-    : korv::PopupMenuLAF ({ 10.0f, 16.0f, 1.625f, juce::Font(), juce::Font(), juce::Colour (0xffbfa575u), "MM",
+    : korv::PopupMenuLAF ({ 10.0f, 16.0f, 1.625f, juce::Font(), juce::Font(), ferro::Colours::hilite, "MM",
                             "MMMMMM" })
 {
 }

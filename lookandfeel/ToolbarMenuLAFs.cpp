@@ -14,7 +14,7 @@ korv::PopupMenuLAF::Metrics toolbarMenuMetrics()
     juce::Font bold (KVBoldTypeface());
     bold.setHeight (13.0f);
 
-    return { 14.0f, 30.0f, 1.625f, regular, bold, juce::Colour (0xffbfa575u), "MMMMM",
+    return { 14.0f, 30.0f, 1.625f, regular, bold, ferro::Colours::hilite, "MMMMM",
              juce::String::repeatedString ("M", 17) };
 }
 } // namespace

@@ -27,7 +27,7 @@ PluginCapabilities DravikFreeFactory::pluginCapabilities()
 ProductInfo DravikFreeFactory::createProductInfo()
 {
     ProductInfo info;
-    info.company = "Korvane";
+    info.company = JucePlugin_Manufacturer;
     info.productName = "Dravik";
     info.version = version;
     info.presetExtension = "kv";

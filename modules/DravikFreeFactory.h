@@ -9,7 +9,7 @@ namespace korv
 class DravikFreeFactory : public IPluginFactory
 {
 public:
-    explicit DravikFreeFactory (juce::String versionText = "1.0.1");
+    explicit DravikFreeFactory (juce::String versionText = JucePlugin_VersionString);
 
     PluginCapabilities pluginCapabilities() override;
     ProductInfo createProductInfo() override;

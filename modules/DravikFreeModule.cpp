@@ -28,6 +28,9 @@ DravikFreeModule::DravikFreeModule()
     : ModuleBase (kDravikModuleId, kDravikModuleName),
       oversampler (2, 2, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, true)
 {
+    // The latency is fixed by the filters; known from the start, hosts can read it before a prepare.
+    oversampler.initProcessing (1);
+    moduleInfo.latencyInSamples = (int) oversampler.getLatencyInSamples();
 }
 
 DravikFreeModule::~DravikFreeModule() = default;
@@ -85,6 +88,8 @@ void DravikFreeModule::prepare (RenderSpec& spec)
 
 void DravikFreeModule::reset()
 {
+    // A host resets on a transport jump: no old audio may come out of the oversampler's filters.
+    oversampler.reset();
     bandSplitter.reset();
     attackShaper.reset();
     sustainShaper.reset();
@@ -116,7 +121,7 @@ void DravikFreeModule::updateControls (float rozaz) noexcept
 
     // Lifting transients raises the band's level; pull it back as Rozaz goes above the centre.
     const float compensation = bipolar > 0.0f ? middleCompensationDb * bipolar : 0.0f;
-    bandRamps[middleBand].setTarget (compensation > -100.0f ? std::pow (10.0f, compensation / 20.0f) : 0.0f);
+    bandRamps[middleBand].setTarget (decibelsToGain (compensation));
 
     saturator.updateSettings();
     clipper.updateSettings();

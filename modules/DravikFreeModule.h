@@ -21,7 +21,7 @@ class DravikFreeModule : public ModuleBase
 public:
     // Band buffers come from the render's scratch set: 131072 samples at four times the host
     // rate, so a block holds at most this many host samples and 2 channels.
-    static constexpr int maxSamplesPerBlock = RenderInfo::scratchSamplesPerBuffer / 4;
+    static constexpr int maxSamplesPerBlock = RenderInfo::maxHostSamplesPerPart;
     static constexpr int maxChannels = 2;
 
     DravikFreeModule();

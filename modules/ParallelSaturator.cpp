@@ -34,8 +34,7 @@ void ParallelSaturator::updateSettings() noexcept
 
 float ParallelSaturator::compensationFactor() const noexcept
 {
-    const float level = -compensationLevel * compensationScale;
-    return level > -100.0f ? std::pow (10.0f, level / 20.0f) : 0.0f;
+    return decibelsToGain (-compensationLevel * compensationScale);
 }
 
 void ParallelSaturator::process (juce::AudioBuffer<float>& work, int numChannels, int numSamples) noexcept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/GainFader.h"
+#include "modules/BandSplitter.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -14,9 +15,9 @@ class EnvelopeShaper
 {
 public:
     static constexpr int maxChannels = 2;
-    // Tiny envelopes are zeroed once every this many samples, counted across blocks, so the
+    // Tiny envelopes are zeroed on the band splitter's schedule, counted across blocks, so the
     // output is the same whatever the block sizes.
-    static constexpr int snapInterval = 4096;
+    static constexpr int snapInterval = BandSplitter::snapInterval;
 
     // Sizes the detector buffers to (channels, maximum block) and clears the envelopes.
     void prepare (const juce::dsp::ProcessSpec& spec);
@@ -63,7 +64,8 @@ private:
 
 // Gain stage on the onsets of the middle band: the fast envelope (2 ms attack) running ahead of
 // the slow one sets a gain in dB of amount times their level ratio, the ratio limited to
-// 10 * |amount|. The detectors listen to the work buffer itself, before it is changed.
+// 10 * |amount|. The module detects inside its band-split loop (beginDetection, detect) on the
+// middle band as it leaves the splitter, then applies both shapers' gains with applyShaperGains.
 class AttackShaper : public EnvelopeShaper
 {
 public:
@@ -74,15 +76,17 @@ public:
     // Follower times from the fields below (start of every block).
     void setFollowerTimes() noexcept;
 
-    // Shapes the first numSamples of the first numChannels channels of work in place.
+    // Detection and gain over a block on its own, the detectors listening to work before it
+    // changes: the stage alone, as the tests drive it; the module does not call it.
     void process (juce::AudioBuffer<float>& work, int numChannels, int numSamples) noexcept;
 
     float detectorTime = 80.0f; // ms
 };
 
 // Gain stage on the decays of the middle band: the fast envelope (750 ms release) falling below
-// the slow one (1000 ms release) sets the gain. The detectors listen to a separate, unprocessed
-// copy of the band so they never see the attack shaper's gain.
+// the slow one (1000 ms release) sets the gain. Its detectors never see the attack shaper's
+// gain: in the module they read the middle band as it leaves the splitter, in the same loop as
+// the attack detectors.
 class SustainShaper : public EnvelopeShaper
 {
 public:
@@ -90,7 +94,8 @@ public:
 
     void setFollowerTimes() noexcept;
 
-    // Shapes work in place; the envelopes come from detectorInput (same channels and length).
+    // The stage alone, as the tests drive it (the module does not call it): shapes work in
+    // place, the envelopes coming from detectorInput (same channels and length).
     void process (juce::AudioBuffer<float>& work, const juce::AudioBuffer<float>& detectorInput,
                   int numChannels, int numSamples) noexcept;
 

@@ -1,5 +1,7 @@
 #include "modules/VectorMaths.h"
 
+#include "core/GainFader.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -30,10 +32,10 @@ float plainShaperGain (float fast, float slow, float amount, float limit, bool f
     const float fastLevel = levelDb (fast);
     const float slowLevel = levelDb (slow);
     const float d = fastOverSlow ? fastLevel - slowLevel : slowLevel - fastLevel;
-    const float ratio = d > -100.0f ? std::pow (10.0f, d / 20.0f) : 0.0f;
+    const float ratio = decibelsToGain (d);
     const float c = std::min (ratio, limit);
     const float g = c * amount;
-    return g > -100.0f ? std::pow (10.0f, g / 20.0f) : 0.0f;
+    return decibelsToGain (g);
 }
 
 namespace

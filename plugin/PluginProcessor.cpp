@@ -4,14 +4,15 @@ DravikAudioProcessor::DravikAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      factory ("1.0.1"),
       core (*this, factory)
 {
+    // Hosts may ask before the first prepare; the latency does not depend on it.
+    setLatencySamples (core.getLatencyInSamples());
 }
 
 DravikAudioProcessor::~DravikAudioProcessor() = default;
 
-const juce::String DravikAudioProcessor::getName() const { return "Dravik-Free"; }
+const juce::String DravikAudioProcessor::getName() const { return JucePlugin_Name; }
 
 juce::AudioProcessorEditor* DravikAudioProcessor::createEditor()
 {
@@ -39,7 +40,16 @@ void DravikAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
     meterRing.prepare (sampleRate, samplesPerBlock, getTotalNumInputChannels());
     renderInfo.allocateScratch();
 
-    setLatencySamples (core.getLatencyInSamples());
+    const int latency = core.getLatencyInSamples();
+    bypassDelay.prepare (getTotalNumInputChannels(), latency, samplesPerBlock);
+    bypassDelay.setDelay (latency);
+    setLatencySamples (latency);
+}
+
+void DravikAudioProcessor::reset()
+{
+    core.reset();
+    bypassDelay.clear();
 }
 
 void DravikAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -58,9 +68,14 @@ void DravikAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     meterRing.writeBlock (buffer);
 }
 
+void DravikAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    bypassDelay.process (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), buffer.getNumSamples());
+}
+
 void DravikAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    juce::XmlElement element (core.getProductInfo().productName.replace (" ", "_"));
+    juce::XmlElement element (core.getStateTag());
     core.handlePresetSave (&element, true);
 
     destData.reset();

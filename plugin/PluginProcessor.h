@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/GUIMeterValueTimer.h"
+#include "core/DelayRing.h"
 #include "core/PluginCore.h"
 #include "modules/DravikFreeFactory.h"
 
@@ -30,8 +31,12 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void releaseResources() override {}
+    void reset() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
+    // The host's own bypass: the input, delayed by the reported latency so it keeps time.
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlockBypassed;
 
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
@@ -43,6 +48,7 @@ public:
 private:
     // Work space handed to the modules; built once when first prepared, never on the audio thread.
     korv::RenderInfo renderInfo;
+    korv::DelayRing bypassDelay;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DravikAudioProcessor)
 };

@@ -7,7 +7,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${DRAVIK_BUILD_DIR:-$root/build}"
 
 "$root/scripts/ensure-packages.sh"
-"$root/scripts/build.sh"
+"$root/scripts/build.sh" dravik_bench
 
 # Five runs of each; the medians are what the summary at the end quotes.
 "$build/bench/dravik_bench" --benchmark_repetitions=5 --benchmark_min_time=0.2 "$@"

@@ -7,7 +7,8 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${DRAVIK_BUILD_DIR:-$root/build}"
 
 "$root/scripts/ensure-packages.sh"
-"$root/scripts/build.sh"
+# Only what it installs and runs: the plug-in formats and the offline program.
+"$root/scripts/build.sh" DravikFree_LV2 DravikFree_VST3 DravikFree_Standalone DravikOfflineHost
 
 artefacts="$build/DravikFree_artefacts/Release"
 mkdir -p "$HOME/.lv2" "$HOME/.vst3"

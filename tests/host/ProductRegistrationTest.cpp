@@ -109,7 +109,7 @@ TEST (ProductInstance, PublishesTheTreeUnderItsIdsPlusTheHostsMasterBypass)
     EXPECT_EQ (info.defaultNormalised, 0.0);
 }
 
-TEST (ProductInstance, MasterBypassGivesTheInputBackUndelayedWithNoMeterFrame)
+TEST (ProductInstance, MasterBypassGivesTheInputBackDelayedByTheLatencyWithNoMeterFrame)
 {
     for (const char* id : { "jcbb", "jccc" })
     {
@@ -126,7 +126,7 @@ TEST (ProductInstance, MasterBypassGivesTheInputBackUndelayedWithNoMeterFrame)
 
         for (int ch = 0; ch < in.getNumChannels(); ++ch)
             for (int i = 0; i < in.getNumSamples(); ++i)
-                ASSERT_EQ (out.getSample (ch, i), in.getSample (ch, i)) << ch << " " << i;
+                ASSERT_EQ (out.getSample (ch, i), i >= 61 ? in.getSample (ch, i - 61) : 0.0f) << ch << " " << i;
 
         // A second of audio went by and the meter got nothing.
         std::vector<float> frame { 1.0f, 1.0f };

@@ -115,7 +115,7 @@ TEST (EditorFonts, EachCallReturnsAnIndependentFont)
 
 // Drawn text has the height the font asks for: the recorded glyphs carry the font, and the
 // ink of a capital matches the face's own outline at that pixel height.
-TEST (EditorFonts, DrawnTextHasTheSpecifiedHeight)
+TEST (EditorFonts, CapitalsAreInkedAtTheFontsPixelHeight)
 {
     for (const auto& c : fontCases)
     {

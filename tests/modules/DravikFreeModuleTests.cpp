@@ -433,7 +433,7 @@ TEST (DravikFreeModule, ResetMatchesTheReferenceAcrossIt)
         }
         EXPECT_LE (dravik::test::maxAbsDifference (a, b), 1e-6f) << "pass " << pass;
 
-        // Filters, envelopes and ramps start again; the oversampler keeps its history.
+        // Filters, envelopes, ramps and the oversampler all start again.
         fixture.module.reset();
         reference.reset();
     }

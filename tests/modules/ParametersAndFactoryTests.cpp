@@ -127,7 +127,7 @@ TEST (DravikFreeModuleIdentity, InfoRecordIsTheModulesOwn)
     EXPECT_EQ (info.moduleName, "Dravik");
     EXPECT_EQ (info.parameterTree, nullptr);
     EXPECT_TRUE (info.parameterValues.empty());
-    EXPECT_EQ (info.latencyInSamples, 0);
+    EXPECT_EQ (info.latencyInSamples, 61);   // fixed by the oversampler's filters, known before a prepare
 
     std::atomic<float> value { 0.75f };
     info.parameterValues.push_back (&value);

@@ -109,6 +109,7 @@ void ReferenceModule::prepare (double sampleRate, int maximumBlockSize, int numC
 
 void ReferenceModule::reset()
 {
+    oversampler.reset();
     for (auto* f : { &lowSplit, &highSplit, &lowAllPass })
         f->reset();
     for (auto* f : { &attackFast, &attackSlow, &sustainFast, &sustainSlow })

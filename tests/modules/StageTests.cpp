@@ -28,7 +28,7 @@ float decibels (float gain) { return 20.0f * std::log10 (gain); }
 juce::dsp::ProcessSpec shaperSpec (int samples) { return { oversampledRate, (juce::uint32) samples, 2 }; }
 } // namespace
 
-TEST (ParallelSaturator, SpecifiedFiguresAndReference)
+TEST (ParallelSaturator, DrivesCompensatesAndMixesLikeThePlainFormula)
 {
     korv::ParallelSaturator saturator;
     saturator.prepare (oversampledRate);

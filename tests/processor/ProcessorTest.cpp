@@ -211,22 +211,89 @@ TEST (Processor, MonoInsertMetersOneChannel)
     EXPECT_GT (frame[0], 0.0f);
 }
 
-TEST (Processor, HostBypassPassesAudioUnchangedAndWritesNoMeterFrame)
+// The host's own bypass keeps time with the processed path: the input comes out as it is,
+// delayed by the reported latency, with no render and no meter frame.
+TEST (Processor, HostBypassDelaysByTheLatencyAndWritesNoMeterFrame)
 {
     DravikAudioProcessor p;
+    EXPECT_EQ (p.getLatencySamples(), 61);   // before any prepare: hosts read it that early
     p.prepareToPlay (48000.0, 1024);
     auto input = drums (2, 1024, 48000.0);
     auto block = input;
     juce::MidiBuffer midi;
-    p.processBlockBypassed (block, midi);
+    {
+        dravik::test::AllocationCounter counter;
+        p.processBlockBypassed (block, midi);
+        EXPECT_EQ (counter.count(), 0u);
+    }
 
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < 1024; ++i)
-            ASSERT_EQ (block.getSample (ch, i), input.getSample (ch, i));
+            ASSERT_EQ (block.getSample (ch, i), i >= 61 ? input.getSample (ch, i - 61) : 0.0f) << ch << " " << i;
 
     std::vector<float> frame;
     p.meterRing.readFrame (frame);
     EXPECT_TRUE (frame.empty());
+}
+
+// Switching between the host's bypass and processing (at Rozaz 0.5 with the plug-in's own
+// bypass on, which is the input delayed too) never shifts the audio in time.
+TEST (Processor, SwitchingTheHostBypassKeepsTheTiming)
+{
+    DravikAudioProcessor p;
+    setRaw (p, "GlobalBypass", 1.0f);
+    p.prepareToPlay (48000.0, 128);
+
+    const auto input = drums (2, 128 * 12, 48000.0);
+    auto out = input;
+    juce::MidiBuffer midi;
+    for (int b = 0; b < 12; ++b)
+    {
+        juce::AudioBuffer<float> block (out.getArrayOfWritePointers(), 2, b * 128, 128);
+        if (b % 3 == 1)
+            p.processBlockBypassed (block, midi);
+        else
+            p.processBlock (block, midi);
+    }
+
+    // Blocks after a switch: the first 61 samples of each switch may mix the two histories,
+    // so compare from the second block of each run on.
+    for (int b : { 3, 6, 9 })
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = b * 128 + 64; i < (b + 1) * 128; ++i)
+                ASSERT_NEAR (out.getSample (ch, i), input.getSample (ch, i - 61), 1e-6f) << ch << " " << i;
+    for (int b : { 1, 4, 7, 10 })
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = b * 128 + 64; i < (b + 1) * 128; ++i)
+                ASSERT_EQ (out.getSample (ch, i), input.getSample (ch, i - 61)) << ch << " " << i;
+}
+
+// A host's reset (a transport jump) forgets every bit of old audio: silence in, silence out.
+TEST (Processor, ResetLeavesNoOldAudioBehind)
+{
+    for (bool hostBypass : { false, true })
+    {
+        SCOPED_TRACE (hostBypass);
+        DravikAudioProcessor p;
+        setRaw (p, "DravRozaz", 1.0f);
+        p.prepareToPlay (48000.0, 512);
+
+        auto loud = dravik::test::makeDrumLoop (48000.0, 0.1, 0.9f, 2);
+        loud.setSize (2, 4096, true);
+        juce::MidiBuffer midi;
+        for (int start = 0; start < 4096; start += 512)
+        {
+            juce::AudioBuffer<float> block (loud.getArrayOfWritePointers(), 2, start, 512);
+            hostBypass ? p.processBlockBypassed (block, midi) : p.processBlock (block, midi);
+        }
+
+        p.reset();
+
+        juce::AudioBuffer<float> silence (2, 512);
+        silence.clear();
+        hostBypass ? p.processBlockBypassed (silence, midi) : p.processBlock (silence, midi);
+        EXPECT_EQ (silence.getMagnitude (0, 512), 0.0f);
+    }
 }
 
 TEST (Processor, StateChunkHasTheEnvelopeAndRoundTrips)
