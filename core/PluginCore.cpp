@@ -211,7 +211,10 @@ void PluginCore::prepare (RenderSpec& spec)
     dryBuffer.setSize (spec.numChannels, blockSize);
     dryBuffer.clear();
 
-    dryDelayRing.prepare (spec.numChannels, maxDryDelay, blockSize);
+    // Room for the reported latency and a block: a few kilobytes, where room for the longest
+    // allowed delay took half a megabyte per instance. A host prepares again when the latency
+    // changes; a latency grown past the room meanwhile is held at what it allows.
+    dryDelayRing.prepare (spec.numChannels, juce::jlimit (0, maxDryDelay, getLatencyInSamples()), blockSize);
 
     inputFader.prepare (rate);
     outputFader.prepare (rate);

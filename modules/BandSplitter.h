@@ -1,5 +1,7 @@
 #pragma once
 
+#include "modules/VectorMaths.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
@@ -15,39 +17,41 @@ inline float crossoverBelowNyquist (float frequency, double sampleRate) noexcept
 
 // Three-band Linkwitz-Riley split whose bands sum back to an all-pass version of the input.
 // The low band goes through an all-pass at the high crossover so it keeps phase with the others.
+// The filters compute exactly what juce::dsp::LinkwitzRileyFilter computes; the module runs
+// them, with the shapers' envelope followers, in one kernel (vectormaths::splitAndFollow).
 class BandSplitter
 {
 public:
+    // The oversampled rate the filters run at; clears their state.
     void prepare (const juce::dsp::ProcessSpec& spec);
     void reset();
 
-    // The module runs the sample loop itself (with the envelope followers in it): the cutoffs
-    // from the crossovers at the start of a block, one sample of one channel, and the zeroing of
-    // tiny filter states that is due after every snapInterval samples.
+    // The coefficients from the crossovers at the start of every block: filter 0 at the low
+    // crossover, filters 1 and 2 at the high one.
     void updateFilters() noexcept;
 
-    void splitSample (int channel, float x, float& low, float& middle, float& high) noexcept
-    {
-        float low0 = 0.0f, high0 = 0.0f;
-        filter0.processSample (channel, x, low0, high0);
-        low = filter2.processSample (channel, low0);
-        filter1.processSample (channel, high0, middle, high);
-    }
-
-    // Sample-by-sample use skips the zeroing of tiny states that JUCE's block processing does;
-    // without it, flush-to-zero can freeze a state near 1e-35 and silence never comes out
-    // silent. Counted in samples, not blocks, so block sizes change nothing.
+    // Zeroes tiny filter states (|s| <= 1e-8), as JUCE's block processing does after each
+    // block; here once every snapInterval samples, counted across blocks, so block sizes
+    // change nothing and flush-to-zero never freezes a state near 1e-35.
     void snapToZero() noexcept;
 
     int numBands = 3;
-    double sampleRate = 44100.0 * 4; // of the filters, set by prepare
     std::array<float, 2> crossovers { 40.0f, 20000.0f }; // Hz, low then high
-    juce::dsp::LinkwitzRileyFilter<float> filter0;
-    juce::dsp::LinkwitzRileyFilter<float> filter1;
-    juce::dsp::LinkwitzRileyFilter<float> filter2;
+    vectormaths::CrossoverState filter0; // low crossover, both outputs
+    vectormaths::CrossoverState filter1; // high crossover, both outputs
+    vectormaths::CrossoverState filter2; // high crossover, all-pass
 
     // Tiny filter states are zeroed once every this many samples.
     static constexpr int snapInterval = 4096;
     int samplesSinceSnap = 0;
+
+    double sampleRate = 44100.0;
 };
+
+// JUCE's zeroing of a tiny state: anything within 1e-8 of zero, NaN included, becomes 0.
+inline void snapTinyToZero (float& x) noexcept
+{
+    if (! (x < -1.0e-8f || x > 1.0e-8f))
+        x = 0.0f;
+}
 } // namespace korv

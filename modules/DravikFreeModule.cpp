@@ -25,8 +25,7 @@ enum Band { lowBand = 0, middleBand = 1, highBand = 2 };
 } // namespace
 
 DravikFreeModule::DravikFreeModule()
-    : ModuleBase (kDravikModuleId, kDravikModuleName),
-      oversampler (2, 2, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, true)
+    : ModuleBase (kDravikModuleId, kDravikModuleName)
 {
     // The latency is fixed by the filters; known from the start, hosts can read it before a prepare.
     oversampler.initProcessing (1);
@@ -84,6 +83,17 @@ void DravikFreeModule::prepare (RenderSpec& spec)
     }
 
     moduleInfo.latencyInSamples = (int) oversampler.getLatencyInSamples();
+}
+
+void DravikFreeModule::touchScratch (RenderInfo& info, int maximumBlockSize) noexcept
+{
+    for (int band = lowBand; band <= highBand; ++band)
+    {
+        auto& buffer = info.scratchBuffers[(size_t) band];
+        const int samples = std::min (buffer.getNumSamples(), std::max (0, maximumBlockSize) * 4);
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            juce::FloatVectorOperations::clear (buffer.getWritePointer (ch), samples);
+    }
 }
 
 void DravikFreeModule::reset()
@@ -161,39 +171,47 @@ void DravikFreeModule::render (juce::AudioBuffer<float>& buffer, RenderInfo& inf
     info.numSamples = hostSamples;
 }
 
-template <int numChannels>
-void DravikFreeModule::splitAndDetect (const juce::dsp::AudioBlock<float>& input, RenderInfo& info, int numSamples) noexcept
+void DravikFreeModule::splitAndDetect (const juce::dsp::AudioBlock<float>& input, RenderInfo& info, int numChannels,
+                                       int numSamples) noexcept
 {
-    std::array<const float*, (size_t) numChannels> in;
-    std::array<float*, (size_t) numChannels> low, middle, high;
-
-    for (int ch = 0; ch < numChannels; ++ch)
+    // Both shapers' detectors take the middle band as it leaves the splitter, before anything
+    // changes it; the kernel runs the split and all four followers with the channels side by side.
+    EnvelopeShaper* shapers[] { &attackShaper, &sustainShaper };
+    vectormaths::SplitBlock block {};
+    block.numChannels = numChannels;
+    for (int k = 0; k < 2; ++k)
     {
-        in[(size_t) ch] = input.getChannelPointer ((size_t) ch);
-        low[(size_t) ch] = info.scratchBuffers[lowBand].getWritePointer (ch);
-        middle[(size_t) ch] = info.scratchBuffers[middleBand].getWritePointer (ch);
-        high[(size_t) ch] = info.scratchBuffers[highBand].getWritePointer (ch);
+        block.followers[2 * k] = &shapers[k]->fastFollower.state;
+        block.followers[2 * k + 1] = &shapers[k]->slowFollower.state;
     }
 
-    // One pass, sample by sample: every filter and follower keeps one state per channel, so the
-    // channels' chains are independent and run side by side. Both shapers' detectors take the
-    // middle band as it leaves the splitter, before anything changes it.
-    for (int i = 0; i < numSamples; ++i)
+    const auto& maths = vectormaths::kernels();
+
+    for (int done = 0; done < numSamples;)
     {
+        const int run = std::min (numSamples - done, BandSplitter::snapInterval - bandSplitter.samplesSinceSnap);
+
         for (int ch = 0; ch < numChannels; ++ch)
         {
-            float lowOut = 0.0f, middleOut = 0.0f, highOut = 0.0f;
-            bandSplitter.splitSample (ch, in[(size_t) ch][i], lowOut, middleOut, highOut);
-            low[(size_t) ch][i] = lowOut;
-            middle[(size_t) ch][i] = middleOut;
-            high[(size_t) ch][i] = highOut;
-            attackShaper.detect (ch, i, middleOut);
-            sustainShaper.detect (ch, i, middleOut);
+            block.input[ch] = input.getChannelPointer ((size_t) ch) + done;
+            block.low[ch] = info.scratchBuffers[lowBand].getWritePointer (ch, done);
+            block.middle[ch] = info.scratchBuffers[middleBand].getWritePointer (ch, done);
+            block.high[ch] = info.scratchBuffers[highBand].getWritePointer (ch, done);
+            for (int k = 0; k < 2; ++k)
+            {
+                block.envelopes[2 * k][ch] = shapers[k]->detectorBuffer1.getWritePointer (ch, done);
+                block.envelopes[2 * k + 1][ch] = shapers[k]->detectorBuffer2.getWritePointer (ch, done);
+            }
         }
+        block.numSamples = run;
+
+        maths.splitAndFollow (bandSplitter.filter0, bandSplitter.filter1, bandSplitter.filter2, block);
+        done += run;
 
         // Tiny filter and envelope states are zeroed at fixed sample counts, never at block
         // ends, so the output does not depend on how the host cuts the audio into blocks.
-        if (++bandSplitter.samplesSinceSnap >= BandSplitter::snapInterval)
+        bandSplitter.samplesSinceSnap += run;
+        if (bandSplitter.samplesSinceSnap >= BandSplitter::snapInterval)
         {
             bandSplitter.samplesSinceSnap = 0;
             bandSplitter.snapToZero();
@@ -220,13 +238,7 @@ void DravikFreeModule::renderPart (juce::AudioBuffer<float>& buffer, int startSa
     bandSplitter.updateFilters();
     attackShaper.setFollowerTimes();
     sustainShaper.setFollowerTimes();
-    attackShaper.beginDetection();
-    sustainShaper.beginDetection();
-
-    if (numChannels == 2)
-        splitAndDetect<2> (upsampled, info, n);
-    else if (numChannels == 1)
-        splitAndDetect<1> (upsampled, info, n);
+    splitAndDetect (upsampled, info, numChannels, n);
 
     // The middle band is shaped and saturated in place in its band buffer.
     applyShaperGains (attackShaper, sustainShaper, middle, numChannels, n);

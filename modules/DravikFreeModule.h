@@ -2,6 +2,7 @@
 
 #include "core/GainFader.h"
 #include "modules/BandSplitter.h"
+#include "modules/FourTimesOversampler.h"
 #include "modules/ModuleBase.h"
 #include "modules/ParallelSaturator.h"
 #include "modules/SoftClipper.h"
@@ -32,20 +33,23 @@ public:
     void prepare (RenderSpec& spec) override;
     void render (juce::AudioBuffer<float>& buffer, RenderInfo& info) override;
 
+    // Clears the part of the scratch buffers that blocks of up to maximumBlockSize host samples
+    // use as band buffers, so their pages are in memory before the first block.
+    static void touchScratch (RenderInfo& info, int maximumBlockSize) noexcept;
+
     const GainFader& getBandRamp (int band) const noexcept { return bandRamps[(size_t) band]; }
 
 private:
     void updateControls (float rozaz) noexcept;
     void renderPart (juce::AudioBuffer<float>& buffer, int startSample, int numSamples,
                      int numChannels, RenderInfo& info) noexcept;
-    template <int numChannels>
-    void splitAndDetect (const juce::dsp::AudioBlock<float>& input, RenderInfo& info, int numSamples) noexcept;
+    void splitAndDetect (const juce::dsp::AudioBlock<float>& input, RenderInfo& info, int numChannels, int numSamples) noexcept;
     void sumBandsAndClip (juce::dsp::AudioBlock<float>& out, const juce::AudioBuffer<float>& low,
                           const juce::AudioBuffer<float>& middle, const juce::AudioBuffer<float>& high,
                           int numChannels, int numSamples) noexcept;
 
     int oversamplingFactor = 4;
-    juce::dsp::Oversampling<float> oversampler;
+    FourTimesOversampler oversampler;
     // The upsampled block is the work buffer: bands are split out of it and summed back into it.
     juce::AudioBuffer<float> rampValues; // band ramp 1 over a block while it moves
     BandSplitter bandSplitter;

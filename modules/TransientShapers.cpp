@@ -7,6 +7,43 @@
 
 namespace korv
 {
+void PeakFollower::prepare (double sampleRate) noexcept
+{
+    expFactor = -2.0 * juce::MathConstants<double>::pi * 1000.0 / sampleRate;
+    setAttackTime (attackTime);
+    setReleaseTime (releaseTime);
+    reset();
+}
+
+void PeakFollower::reset() noexcept
+{
+    state.envelope[0] = state.envelope[1] = 0.0f;
+}
+
+float PeakFollower::coefficientFor (float milliseconds) const noexcept
+{
+    return milliseconds < 1.0e-3f ? 0.0f : (float) std::exp (expFactor / milliseconds);
+}
+
+void PeakFollower::setAttackTime (float milliseconds) noexcept
+{
+    attackTime = milliseconds;
+    state.attack = coefficientFor (milliseconds);
+}
+
+void PeakFollower::setReleaseTime (float milliseconds) noexcept
+{
+    releaseTime = milliseconds;
+    state.release = coefficientFor (milliseconds);
+}
+
+void PeakFollower::snapToZero() noexcept
+{
+    for (auto& y : state.envelope)
+        if (! (y < -1.0e-8f || y > 1.0e-8f))
+            y = 0.0f;
+}
+
 void EnvelopeShaper::prepare (const juce::dsp::ProcessSpec& spec)
 {
     detectorBuffer1.setSize ((int) spec.numChannels, (int) spec.maximumBlockSize);
@@ -15,10 +52,7 @@ void EnvelopeShaper::prepare (const juce::dsp::ProcessSpec& spec)
     detectorBuffer2.clear();
 
     for (auto* follower : { &fastFollower, &slowFollower })
-    {
-        follower->prepare (spec);
-        follower->setLevelCalculationType (juce::dsp::BallisticsFilterLevelCalculationType::peak);
-    }
+        follower->prepare (spec.sampleRate);
 
     mixRamp.prepare (spec.sampleRate);
     samplesSinceSnap = 0;

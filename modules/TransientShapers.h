@@ -2,13 +2,49 @@
 
 #include "core/GainFader.h"
 #include "modules/BandSplitter.h"
+#include "modules/VectorMaths.h"
 
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
+#include <cmath>
 
 namespace korv
 {
+// A peak envelope follower for up to two channels, computing exactly what
+// juce::dsp::BallisticsFilter<float> computes in peak mode: attack while the input's magnitude is
+// above the envelope, release otherwise, coefficients e^(-2 pi 1000 / (fs t)) (0 below 0.001 ms).
+class PeakFollower
+{
+public:
+    // The rate the follower runs at; recomputes the coefficients and clears the envelopes.
+    void prepare (double sampleRate) noexcept;
+    void reset() noexcept;
+
+    void setAttackTime (float milliseconds) noexcept;
+    void setReleaseTime (float milliseconds) noexcept;
+
+    float processSample (int channel, float x) noexcept
+    {
+        const float magnitude = std::abs (x);
+        float& y = state.envelope[channel];
+        const float coefficient = magnitude > y ? state.attack : state.release;
+        y = magnitude + coefficient * (y - magnitude);
+        return y;
+    }
+
+    // Zeroes tiny envelopes (|y| <= 1e-8), as JUCE's follower does.
+    void snapToZero() noexcept;
+
+    vectormaths::FollowerState state;
+
+private:
+    float coefficientFor (float milliseconds) const noexcept;
+
+    double expFactor = -0.142;
+    float attackTime = 1.0f, releaseTime = 100.0f; // ms
+};
+
 // What both shapers share: a fast and a slow peak envelope of a detector signal, and the gain
 // law that turns their level ratio, in dB times a signed amount, into a gain on the band.
 class EnvelopeShaper
@@ -24,9 +60,10 @@ public:
     // Clears the envelopes and puts the mix ramp back to its never-targeted state.
     void reset();
 
-    // For a caller that runs the detectors inside its own sample loop: beginDetection at the
-    // start of the block (after the follower times are set), detect for each sample of each
-    // channel, snapToZero after every snapInterval samples, then applyGain over the block.
+    // For a caller that runs the detectors itself: detect for each sample of each channel (after
+    // beginDetection at the start of the block, once the follower times are set), or the
+    // split-and-follow kernel writing the detector buffers; snapToZero after every snapInterval
+    // samples, then applyGain over the block.
     void beginDetection() noexcept;
 
     void detect (int channel, int i, float x) noexcept
@@ -44,8 +81,8 @@ public:
     float amount = 0.0f;
     juce::AudioBuffer<float> detectorBuffer1; // fast envelope
     juce::AudioBuffer<float> detectorBuffer2; // slow envelope
-    juce::dsp::BallisticsFilter<float> fastFollower;
-    juce::dsp::BallisticsFilter<float> slowFollower;
+    PeakFollower fastFollower;
+    PeakFollower slowFollower;
     GainFader mixRamp;
     int samplesSinceSnap = 0;
 

@@ -43,6 +43,7 @@ namespace
 namespace baselineBuild
 {
 constexpr const char* instructionSetName = "baseline";
+constexpr int firLanes = 4;
 #include "modules/VectorKernels.inc"
 } // namespace baselineBuild
 } // namespace
@@ -55,6 +56,7 @@ namespace
 namespace avx2Build
 {
 constexpr const char* instructionSetName = "avx2";
+constexpr int firLanes = 8;
 #include "modules/VectorKernels.inc"
 } // namespace avx2Build
 } // namespace

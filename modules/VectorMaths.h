@@ -15,6 +15,34 @@ struct ClipShape
     float negativeThreshold, negativeCeiling, negativeKneeEnd, negativeCurvature;
 };
 
+// One Linkwitz-Riley crossover (two second-order sections) for both channels, with JUCE's
+// coefficients: g = tan (pi fc / fs), h = 1 / (1 + r2 g + g^2), r2 = sqrt 2, all in single precision.
+struct CrossoverState
+{
+    float g = 0.0f, h = 0.0f, r2 = 0.0f;
+    float s1[2] {}, s2[2] {}, s3[2] {}, s4[2] {};
+};
+
+// One peak envelope follower for both channels: attack and release coefficients and the envelopes.
+struct FollowerState
+{
+    float attack = 0.0f, release = 0.0f;
+    float envelope[2] {};
+};
+
+// What the split-and-follow kernel reads and writes for one run of samples.
+struct SplitBlock
+{
+    const float* input[2];
+    float* low[2];
+    float* middle[2];
+    float* high[2];
+    FollowerState* followers[4];
+    float* envelopes[4][2]; // per follower, per channel
+    int numChannels;
+    int numSamples;
+};
+
 struct Kernels
 {
     const char* name;
@@ -38,6 +66,24 @@ struct Kernels
     // when middleRamp is null.
     void (*sumAndClip) (float* out, const float* low, const float* middle, const float* high,
                         float r0, const float* middleRamp, float r1, float r2, int n, const ClipShape& shape);
+
+    // One half-band FIR stage of the oversampler, the way up: for each i < n, out[2i] is the sum
+    // over t < pairs, in that order and starting from 0, of (line[i + t] + line[i + span - t])
+    // times taps[t], and out[2i + 1] is line[i + centre] times centreTap; both are doubled when
+    // `doubled` is set (the next stage's input). line holds the history before the block's samples.
+    void (*halfBandUp) (float* out, const float* line, int n, const float* taps, int pairs, int span,
+                        int centre, float centreTap, bool doubled);
+
+    // The same stage the way down: out[i] = (that sum over even[]) + odd[i] times centreTap.
+    void (*halfBandDown) (float* out, const float* even, const float* odd, int n, const float* taps, int pairs,
+                          int span, float centreTap);
+
+    // The three-band split and the four peak followers on its middle band, sample by sample with
+    // both channels side by side in one register, each lane doing the scalar arithmetic of JUCE's
+    // LinkwitzRileyFilter (lowSplit and highSplit with both outputs, allPass as an all-pass) and
+    // BallisticsFilter (peak). With one channel the second channel's state is left as it was.
+    void (*splitAndFollow) (CrossoverState& lowSplit, CrossoverState& highSplit, CrossoverState& allPass,
+                            const SplitBlock& block);
 
     // 10^x[i] and e^x[i] in place (for tests against the C library).
     void (*powerOfTen) (float* x, int n);

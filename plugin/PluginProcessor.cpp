@@ -1,5 +1,7 @@
 #include "plugin/PluginProcessor.h"
 
+#include "modules/DravikFreeModule.h"
+
 DravikAudioProcessor::DravikAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
@@ -39,6 +41,9 @@ void DravikAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
 
     meterRing.prepare (sampleRate, samplesPerBlock, getTotalNumInputChannels());
     renderInfo.allocateScratch();
+    // The module's band buffers are first written by the first block: their pages are touched
+    // here instead, so that block costs what any other does.
+    korv::DravikFreeModule::touchScratch (renderInfo, juce::jmin (samplesPerBlock, korv::DravikFreeModule::maxSamplesPerBlock));
 
     const int latency = core.getLatencyInSamples();
     bypassDelay.prepare (getTotalNumInputChannels(), latency, samplesPerBlock);

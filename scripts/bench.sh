@@ -9,5 +9,6 @@ build="${DRAVIK_BUILD_DIR:-$root/build}"
 "$root/scripts/ensure-packages.sh"
 "$root/scripts/build.sh" dravik_bench
 
-# Five runs of each; the medians are what the summary at the end quotes.
-"$build/bench/dravik_bench" --benchmark_repetitions=5 --benchmark_min_time=0.2 "$@"
+# Five runs of each, at least a second each (the floor and the plug-in take turns within a run,
+# so each gets about half); the summary at the end quotes the median and the worst run.
+"$build/bench/dravik_bench" --benchmark_repetitions=5 --benchmark_min_time=1 "$@"

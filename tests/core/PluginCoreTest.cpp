@@ -245,6 +245,32 @@ TEST (PluginCoreRendering, BypassGivesInputDelayedByReportedLatencyWhateverTheGa
     }
 }
 
+TEST (PluginCoreRendering, DryRingSizedByLatencyAndBlockStillDelaysByTheWholeLatency)
+{
+    // The ring is sized in prepare from the latency and the block: short and long latencies,
+    // host blocks shorter and longer than prepared, and a latency past the 44100-sample cap.
+    struct Case { int latency; int prepared; int hostBlock; int expectedDelay; };
+    for (const auto& c : { Case { 0, 64, 64, 0 }, Case { 61, 64, 64, 61 }, Case { 61, 512, 700, 61 },
+                           Case { 3000, 32, 32, 3000 }, Case { 50000, 256, 256, 44100 } })
+    {
+        TestFactory factory;
+        factory.moduleLatencies = { c.latency };
+        CoreFixture f (factory);
+        f.set ("GlobalBypass", 1.0f);
+        auto s = renderSpec (48000.0, c.prepared);
+        f.core.prepare (s);
+
+        const int total = c.expectedDelay + 3000;
+        const auto input = noise (2, total, 3);
+        const auto output = renderInBlocks (f.core, input, c.hostBlock);
+        for (int i = 0; i < total; ++i)
+        {
+            const float expected = i < c.expectedDelay ? 0.0f : input.getSample (1, i - c.expectedDelay);
+            ASSERT_EQ (output.getSample (1, i), expected) << "latency " << c.latency << ", sample " << i;
+        }
+    }
+}
+
 TEST (PluginCoreRendering, GainsAreExactOnceSettledAndChangesRampWithoutJump)
 {
     TestFactory factory;
