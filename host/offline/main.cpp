@@ -5,6 +5,7 @@
 #include "host/aax/PluginIdentity.h"
 #include "host/aax/StemFormats.h"
 #include "host/offline/DemoSignal.h"
+#include "host/offline/EditorSnapshot.h"
 #include "host/offline/OfflineRender.h"
 #include "modules/DravikFreeParameterIds.h"
 
@@ -27,6 +28,7 @@ const char* const usageText =
     "usage: dravik-offline [--plugin LIBRARY] --info\n"
     "       dravik-offline [--plugin LIBRARY] [options] INPUT.wav OUTPUT.wav\n"
     "       dravik-offline [--plugin LIBRARY] [--demo DIR]\n"
+    "       dravik-offline [--plugin LIBRARY] --editor-snapshot FILE.png [--set ID=VALUE...]\n"
     "\n"
     "With no input file, renders a drum loop of its own at several Rozaz settings into DIR\n"
     "(--demo or --out-dir; default ./dravik-demo) and prints peak, RMS, crest factor and latency.\n"
@@ -37,7 +39,8 @@ const char* const usageText =
     "  --block N          host block size in samples (default 1024)\n"
     "  --state-in FILE    restore the plug-in's state chunk from FILE before rendering\n"
     "  --state-out FILE   save the plug-in's state chunk to FILE after rendering\n"
-    "  --progress         always show the progress bar (it shows by itself for long files)\n";
+    "  --progress         always show the progress bar (it shows by itself for long files)\n"
+    "  --editor-snapshot FILE.png  paint the plug-in's editor into FILE.png (no display needed)\n";
 
 struct Options
 {
@@ -48,7 +51,7 @@ struct Options
     bool forceProgress = false;
     int blockSize = 1024;
     std::vector<std::pair<std::string, std::string>> sets;
-    std::string stateIn, stateOut, outDir;
+    std::string stateIn, stateOut, outDir, editorSnapshot;
     std::vector<std::string> files;
 };
 
@@ -82,7 +85,7 @@ std::optional<Options> parse (int argc, char** argv, std::string& error)
         else if (arg == "--progress")
             options.forceProgress = true;
         else if (arg == "--plugin" || arg == "--state-in" || arg == "--state-out" || arg == "--out-dir" || arg == "--demo"
-                 || arg == "--set" || arg == "--block")
+                 || arg == "--set" || arg == "--block" || arg == "--editor-snapshot")
         {
             const auto v = value();
             if (! v)
@@ -96,6 +99,8 @@ std::optional<Options> parse (int argc, char** argv, std::string& error)
                 options.stateOut = *v;
             else if (arg == "--out-dir" || arg == "--demo")
                 options.outDir = *v;
+            else if (arg == "--editor-snapshot")
+                options.editorSnapshot = *v;
             else if (arg == "--set")
             {
                 const auto equals = v->find ('=');
@@ -308,6 +313,24 @@ int runFile (const Options& options)
     return 0;
 }
 
+int runEditorSnapshot (const Options& options)
+{
+    std::string error;
+    auto session = OfflineSession::load (options.pluginPath, error);
+    if (session == nullptr || ! session->openInstance (2, 48000.0, error))
+        return fail (error);
+
+    for (const auto& [id, value] : options.sets)
+        if (! session->setParameter (id, value, error))
+            return fail (error);
+
+    const auto image = renderEditorSnapshot (*session, error);
+    if (! image.isValid()
+        || ! writePngFile (juce::File::getCurrentWorkingDirectory().getChildFile (options.editorSnapshot), image, error))
+        return fail (error);
+    return 0;
+}
+
 int runDemo (const Options& options)
 {
     constexpr double sampleRate = 48000.0;
@@ -384,6 +407,8 @@ int main (int argc, char** argv)
 
     if (options->info)
         return runInfo (*options);
+    if (! options->editorSnapshot.empty())
+        return runEditorSnapshot (*options);
     if (options->files.empty())
         return runDemo (*options);
     return runFile (*options);
