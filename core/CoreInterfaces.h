@@ -38,6 +38,10 @@ public:
     virtual void loadState (juce::XmlElement* element, bool fromHost) = 0;
     virtual void handlePresetLoad (juce::XmlElement* element, bool fromHost) = 0;
     virtual void handlePresetSave (juce::XmlElement* element, bool withLocation) = 0;
+    // Which A/B snapshot the editor last made active (false: A). Kept by the core so that a
+    // reopened editor carries on with the same snapshot; not a parameter, not in any state.
+    virtual bool isBStateActive() = 0;
+    virtual void setBStateActive (bool bIsActive) = 0;
 };
 
 // A product tells the core what it is through its factory.

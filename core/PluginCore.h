@@ -36,6 +36,8 @@ public:
     void loadState (juce::XmlElement* element, bool fromHost) override;
     void handlePresetLoad (juce::XmlElement* element, bool fromHost) override;
     void handlePresetSave (juce::XmlElement* element, bool withLocation) override;
+    bool isBStateActive() override { return bStateActive; }
+    void setBStateActive (bool bIsActive) override { bStateActive = bIsActive; }
 
     // Index of the GUI-size choice for a saved size in percent (past the last choice: the last).
     static int guiSizeIndexForPercent (double savedPercent);
@@ -74,6 +76,7 @@ private:
     std::atomic<float>* inputGainValue = nullptr;
     std::atomic<float>* outputGainValue = nullptr;
     int preparedBlockSize = 0;
+    bool bStateActive = false;
 
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
     void connectModules();

@@ -93,7 +93,16 @@ void ABButtonLAF::drawToggleButton (juce::Graphics& g, juce::ToggleButton& butto
 
 void CopyButtonLAF::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
 {
-    drawCentredText (g, button, Colours::lightGrey, juce::Font (KVDefaultTypeface()).withPointHeight (8.0f));
+    // "copy to B" is a little wider than its button at this size: narrow the letters a little
+    // rather than lose the letter that says which way the copy goes.
+    auto font = juce::Font (KVDefaultTypeface()).withPointHeight (8.0f);
+    const float textWidth = font.getStringWidthFloat (button.getButtonText());
+    const float available = (float) button.getWidth();
+
+    if (textWidth > available && textWidth > 0.0f)
+        font.setHorizontalScale (juce::jmax (minimumCopyTextScale, available / textWidth));
+
+    drawCentredText (g, button, Colours::lightGrey, font);
 }
 
 void UndoButtonLAF::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)

@@ -48,6 +48,9 @@ public:
 
     void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour&, bool, bool) override {}
     void drawButtonText (juce::Graphics&, juce::TextButton&, bool isHighlighted, bool isDown) override;
+
+    // A text wider than the button is narrowed down to this scale; beyond it, it is cut.
+    static constexpr float minimumCopyTextScale = 0.8f;
 };
 
 // Undo and redo: white text while usable, light grey when disabled.

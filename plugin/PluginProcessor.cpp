@@ -1,5 +1,6 @@
 #include "plugin/PluginProcessor.h"
 
+#include "editor/PluginEditor.h"
 #include "modules/DravikFreeModule.h"
 
 DravikAudioProcessor::DravikAudioProcessor()
@@ -18,7 +19,7 @@ const juce::String DravikAudioProcessor::getName() const { return JucePlugin_Nam
 
 juce::AudioProcessorEditor* DravikAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new DravikAudioProcessorEditor (*this, core, meterRing);
 }
 
 bool DravikAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "about/UpdateCheckRunner.h"
 #include "core/GUIMeterValueTimer.h"
 #include "core/DelayRing.h"
 #include "core/PluginCore.h"
@@ -49,6 +50,10 @@ private:
     // Work space handed to the modules; built once when first prepared, never on the audio thread.
     korv::RenderInfo renderInfo;
     korv::DelayRing bypassDelay;
+
+    // Every instance holds the process's update-check runner, so running checks are stopped and
+    // joined when the last instance goes, before the plug-in's code can be unloaded.
+    std::shared_ptr<UpdateCheckRunner> updateChecks { UpdateCheckRunner::acquire() };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DravikAudioProcessor)
 };

@@ -294,6 +294,19 @@ TEST (CopyAndUndoButtonLAF, TextColoursAndFonts)
         EXPECT_NEAR (glyphs[0].font.getHeightInPoints(), 9.0f, 1.0e-4f);
     }
 
+    // The toolbar's copy texts fit their 36 x 12 button whole, narrowed if need be.
+    for (auto text : { "copy to B", "copy to A" })
+    {
+        juce::TextButton toolbarCopy (text);
+        toolbarCopy.setSize (36, 12);
+        Canvas small (36, 12);
+        copy.drawButtonText (small.g, toolbarCopy, false, false);
+        const auto drawn = small.context.glyphs();
+        ASSERT_EQ (drawn.size(), 7u) << text; // every letter; the spaces draw no glyph
+        EXPECT_NEAR (drawn[0].font.getHeightInPoints(), 8.0f, 1.0e-4f);
+        EXPECT_GE (drawn[0].font.getHorizontalScale(), ferro::CopyButtonLAF::minimumCopyTextScale);
+    }
+
     // No ellipsis: a text too wide is cut, not shortened with dots.
     juce::TextButton wide ("Copy everything across now");
     wide.setSize (30, 16);

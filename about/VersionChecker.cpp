@@ -1,0 +1,384 @@
+#include "about/VersionChecker.h"
+
+#include "core/Enums.h"
+#include "platform/MakerAddresses.h"
+
+#include <curl/curl.h>
+
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <mutex>
+#include <vector>
+
+namespace
+{
+constexpr const char* ownVersion = JucePlugin_VersionString;
+
+// Process-wide set-up of libcurl, done once and never undone: a cleanup could run under
+// another check's transfer.
+void initialiseCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once (once, [] { curl_global_init (CURL_GLOBAL_ALL); });
+}
+
+int abortIfAsked (void* abortFlag, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return static_cast<const std::atomic<bool>*> (abortFlag)->load() ? 1 : 0;
+}
+
+// Drops every byte that is not part of a well-formed UTF-8 sequence (overlong forms, surrogates
+// and values above U+10FFFF included).
+std::string keepValidUtf8 (const std::string& in)
+{
+    std::string out;
+    out.reserve (in.size());
+    const auto* bytes = reinterpret_cast<const unsigned char*> (in.data());
+    const size_t n = in.size();
+
+    for (size_t i = 0; i < n;)
+    {
+        const unsigned char lead = bytes[i];
+        size_t length = 0;
+        unsigned char low = 0x80, high = 0xbf; // allowed range of the second byte
+
+        if (lead < 0x80)              length = 1;
+        else if (lead >= 0xc2 && lead <= 0xdf) length = 2;
+        else if (lead == 0xe0)        { length = 3; low = 0xa0; }
+        else if (lead == 0xed)        { length = 3; high = 0x9f; }
+        else if (lead >= 0xe1 && lead <= 0xef) length = 3;
+        else if (lead == 0xf0)        { length = 4; low = 0x90; }
+        else if (lead == 0xf4)        { length = 4; high = 0x8f; }
+        else if (lead >= 0xf1 && lead <= 0xf3) length = 4;
+
+        bool valid = length > 0 && i + length <= n;
+
+        for (size_t k = 1; valid && k < length; ++k)
+        {
+            const auto c = bytes[i + k];
+            valid = k == 1 ? (c >= low && c <= high) : (c >= 0x80 && c <= 0xbf);
+        }
+
+        if (valid)
+        {
+            out.append (in, i, length);
+            i += length;
+        }
+        else
+        {
+            ++i;
+        }
+    }
+
+    return out;
+}
+
+// Reads an integer as strtol does (space, sign, digits), saturating instead of overflowing.
+std::int64_t partValue (const std::string& part)
+{
+    size_t i = 0;
+
+    while (i < part.size() && std::isspace (static_cast<unsigned char> (part[i])))
+        ++i;
+
+    bool negative = false;
+
+    if (i < part.size() && (part[i] == '+' || part[i] == '-'))
+        negative = part[i++] == '-';
+
+    constexpr std::int64_t limit = std::numeric_limits<std::int64_t>::max();
+    std::int64_t value = 0;
+
+    for (; i < part.size() && part[i] >= '0' && part[i] <= '9'; ++i)
+    {
+        const int digit = part[i] - '0';
+        value = value > (limit - digit) / 10 ? limit : value * 10 + digit;
+    }
+
+    return negative ? -value : value;
+}
+
+std::int64_t saturatingMultiply (std::int64_t a, std::int64_t b)
+{
+    std::int64_t product = 0;
+
+    if (__builtin_mul_overflow (a, b, &product))
+        return ((a < 0) != (b < 0)) ? std::numeric_limits<std::int64_t>::min()
+                                    : std::numeric_limits<std::int64_t>::max();
+    return product;
+}
+
+std::int64_t saturatingAdd (std::int64_t a, std::int64_t b)
+{
+    std::int64_t sum = 0;
+
+    if (__builtin_add_overflow (a, b, &sum))
+        return b < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
+    return sum;
+}
+
+struct CheckTexts
+{
+    std::string version, notice1, notice2;
+};
+
+// The reply: CRs dropped, line 1 the version, line 2 notice 1, all further lines run together.
+CheckTexts splitReply (const std::string& body)
+{
+    CheckTexts texts;
+    int line = 0;
+
+    for (const char c : body)
+    {
+        if (c == '\r')
+            continue;
+
+        if (c == '\n' && line < 2)
+        {
+            ++line;
+            continue;
+        }
+
+        if (c == '\n')
+            continue;
+
+        (line == 0 ? texts.version : line == 1 ? texts.notice1 : texts.notice2) += c;
+    }
+
+    return texts;
+}
+
+CheckTexts readCache (const juce::File& cache)
+{
+    juce::MemoryBlock bytes;
+    cache.loadFileAsData (bytes);
+
+    std::string raw;
+
+    if (bytes.getSize() > 0)
+        raw.assign (static_cast<const char*> (bytes.getData()), bytes.getSize());
+
+    const auto text = keepValidUtf8 (raw);
+    juce::StringArray lines;
+    lines.addLines (juce::String::fromUTF8 (text.data(), (int) text.size()));
+
+    return { lines[0].toStdString(), lines[1].toStdString(), lines[2].toStdString() };
+}
+
+// One GET; true with the body (up to its first NUL) only for a complete 200 reply within the cap.
+bool fetch (const VersionCheckConfig& config, const std::atomic<bool>& abort, std::string& body)
+{
+    initialiseCurlOnce();
+
+    DownloadBuffer buffer;
+    buffer.memory = static_cast<char*> (std::malloc (1));
+
+    if (buffer.memory == nullptr)
+        return false;
+
+    buffer.memory[0] = 0;
+
+    CURL* handle = curl_easy_init();
+
+    if (handle == nullptr)
+    {
+        std::free (buffer.memory);
+        return false;
+    }
+
+    const auto url = config.url.toStdString();
+    const auto caFile = config.caFile.getFullPathName().toStdString();
+
+    curl_easy_setopt (handle, CURLOPT_URL, url.c_str());
+    curl_easy_setopt (handle, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt (handle, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt (handle, CURLOPT_WRITEFUNCTION, WriteMemoryCallback);
+    curl_easy_setopt (handle, CURLOPT_WRITEDATA, static_cast<void*> (&buffer));
+    curl_easy_setopt (handle, CURLOPT_USERAGENT, "libcurl-agent/1.0");
+    curl_easy_setopt (handle, CURLOPT_MAXFILESIZE, static_cast<long> (VersionChecker::maxReplyBytes));
+    curl_easy_setopt (handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long> (config.connectTimeoutMs));
+    curl_easy_setopt (handle, CURLOPT_TIMEOUT_MS, static_cast<long> (config.totalTimeoutMs));
+    curl_easy_setopt (handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt (handle, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt (handle, CURLOPT_XFERINFOFUNCTION, abortIfAsked);
+    curl_easy_setopt (handle, CURLOPT_XFERINFODATA, const_cast<void*> (static_cast<const void*> (&abort)));
+
+    if (config.caFile != juce::File())
+        curl_easy_setopt (handle, CURLOPT_CAINFO, caFile.c_str());
+
+    const auto result = curl_easy_perform (handle);
+
+    long status = 0;
+    curl_easy_getinfo (handle, CURLINFO_RESPONSE_CODE, &status);
+
+    const bool ok = result == CURLE_OK && status == 200 && buffer.size <= VersionChecker::maxReplyBytes;
+
+    if (ok)
+        body.assign (buffer.memory, std::strlen (buffer.memory));
+
+    curl_easy_cleanup (handle);
+    std::free (buffer.memory);
+    return ok;
+}
+} // namespace
+
+VersionCheckConfig VersionCheckConfig::standard()
+{
+    VersionCheckConfig config;
+    config.url = "https://" + korv::platform::updateHost() + "/" + JucePlugin_Name + "/support-new-version/";
+    return config;
+}
+
+size_t WriteMemoryCallback (void* contents, size_t size, size_t nmemb, void* userData)
+{
+    auto* buffer = static_cast<DownloadBuffer*> (userData);
+    const size_t n = size * nmemb;
+
+    // Refused before it is stored: a chunked reply announces no length to check up front.
+    if (n > VersionChecker::maxReplyBytes - buffer->size)
+        return 0;
+
+    auto* grown = static_cast<char*> (std::realloc (buffer->memory, buffer->size + n + 1));
+
+    if (grown == nullptr)
+    {
+        std::printf ("not enough memory (realloc returned NULL)\n");
+        return 0;
+    }
+
+    buffer->memory = grown;
+    std::memcpy (buffer->memory + buffer->size, contents, n);
+    buffer->size += n;
+    buffer->memory[buffer->size] = 0;
+    return n;
+}
+
+void trim (std::string& text)
+{
+    const auto isSpace = [] (char c) { return std::isspace (static_cast<unsigned char> (c)) != 0; };
+
+    size_t end = text.size();
+
+    while (end > 0 && isSpace (text[end - 1]))
+        --end;
+
+    size_t start = 0;
+
+    while (start < end && isSpace (text[start]))
+        ++start;
+
+    text = text.substr (start, end - start);
+}
+
+juce::File VersionChecker::getVerCheckFile()
+{
+    return Enums::getKorvaneFolder (JucePlugin_Name).getChildFile (".vercheck");
+}
+
+int VersionChecker::getVersionIntFromString (std::string version)
+{
+    trim (version);
+
+    size_t firstDigit = 0;
+
+    while (firstDigit < version.size() && ! (version[firstDigit] >= '0' && version[firstDigit] <= '9'))
+        ++firstDigit;
+
+    version.erase (0, firstDigit);
+    trim (version);
+
+    std::vector<std::string> parts;
+    std::string part;
+
+    for (const char c : version)
+    {
+        if (c == '.')
+        {
+            parts.push_back (part.empty() ? "0" : part);
+            part.clear();
+        }
+        else
+        {
+            part += c;
+        }
+    }
+
+    if (! part.empty())
+        parts.push_back (part);
+
+    if (parts.empty())
+        return 0;
+
+    std::int64_t multiplier = 1;
+
+    for (size_t i = 1; i < parts.size(); ++i)
+        multiplier = saturatingMultiply (multiplier, 1000);
+
+    std::int64_t sum = 0;
+
+    for (const auto& p : parts)
+    {
+        sum = saturatingAdd (sum, saturatingMultiply (partValue (p), multiplier));
+        multiplier /= 1000;
+    }
+
+    return (int) juce::jlimit<std::int64_t> (std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), sum);
+}
+
+VersionChecker::Result VersionChecker::run (const VersionCheckConfig& config, const std::atomic<bool>& abort)
+{
+    const auto cache = config.cacheFile != juce::File() ? config.cacheFile : getVerCheckFile();
+    const auto now = config.now ? config.now() : juce::Time::getCurrentTime();
+
+    bool fresh = false;
+
+    if (cache.existsAsFile())
+    {
+        const double ageInDays = (double) (now - cache.getLastModificationTime()).inMilliseconds() * 0.001 / 86400.0;
+        fresh = ageInDays <= 0.5 && cache.getSize() <= maxCacheBytes;
+    }
+
+    CheckTexts texts;
+
+    if (fresh)
+    {
+        texts = readCache (cache);
+    }
+    else
+    {
+        // Emptied first: a failed fetch leaves an empty cache, which holds off the next one for
+        // the same 12 hours.
+        cache.deleteFile();
+        cache.create();
+        cache.setLastModificationTime (now);
+
+        std::string body;
+
+        if (fetch (config, abort, body))
+        {
+            texts = splitReply (keepValidUtf8 (body));
+
+            const auto text = juce::String::fromUTF8 (texts.version.data(), (int) texts.version.size()) + "\n"
+                              + juce::String::fromUTF8 (texts.notice1.data(), (int) texts.notice1.size()) + "\n"
+                              + juce::String::fromUTF8 (texts.notice2.data(), (int) texts.notice2.size());
+
+            if (cache.replaceWithText (text, false, false, "\r\n"))
+                cache.setLastModificationTime (now);
+        }
+    }
+
+    Result result;
+    result.latestVersion = getVersionIntFromString (texts.version);
+
+    if (result.latestVersion > getVersionIntFromString (ownVersion))
+        GUIAboutPageUpdateBox::parseHTML (result.notice1, result.latestVersion, texts.notice1);
+
+    if (! texts.notice2.empty())
+        GUIAboutPageUpdateBox::parseHTML (result.notice2, result.latestVersion, texts.notice2);
+
+    return result;
+}
