@@ -6,6 +6,7 @@
 
 #include "host/aax/EditorView.h"
 #include "host/offline/RecordingCollection.h"
+#include "editor/PluginEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -240,15 +241,23 @@ TEST (ProductView, OpensAndClosesTwentyTimesWithASizeChangeBetweenAndGoesBeforeT
         ASSERT_NE (editor, nullptr);
         EXPECT_EQ (editor->getParentComponent(), &container.parent);
 
+        // Opens at the size the host's parameter holds: 100 %.
         std::int32_t w = 0, h = 0;
         ASSERT_EQ (view->getSize (&w, &h), kOk);
-        EXPECT_GT (w, 0);
-        EXPECT_GT (h, 0);
+        EXPECT_EQ (std::make_pair (w, h), std::make_pair (383, 444));
 
-        const auto before = container.sizes.size();
-        editor->setSize (w + 10, h + 20);
-        ASSERT_EQ (container.sizes.size(), before + 1);
-        EXPECT_EQ (container.sizes.back(), std::make_pair (w + 10, h + 20));
+        // The editor's own size menu picks another size: the view follows and tells the host.
+        auto* productEditor = dynamic_cast<DravikAudioProcessorEditor*> (editor);
+        ASSERT_NE (productEditor, nullptr);
+        const auto sizeIndex = round % 2 == 0 ? 2 : 0;
+        const std::pair<int, int> expected = sizeIndex == 2 ? std::make_pair (478, 555) : std::make_pair (306, 355);
+        auto& info = productEditor->panel.toolbar.editorInfo;
+        info.sizeIndex = sizeIndex;
+        info.sendSynchronousChangeMessage();
+        ASSERT_FALSE (container.sizes.empty());
+        EXPECT_EQ (container.sizes.back(), expected);
+        ASSERT_EQ (view->getSize (&w, &h), kOk);
+        EXPECT_EQ (std::make_pair (w, h), expected);
 
         ASSERT_EQ (view->close(), kOk);
         EXPECT_EQ (processor.getActiveEditor(), nullptr);
