@@ -2,18 +2,9 @@
 
 namespace korv
 {
-void Vossel_SliderLAF::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
-                                         float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider)
+void drawThinRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
+                           float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider)
 {
-    if (numFrames > 0)
-    {
-        const auto frame = (int) ((float) (numFrames - 1) * sliderPos);
-        const auto frameHeight = filmStrip.isValid() ? filmStrip.getHeight() / numFrames : 0;
-        g.drawImage (filmStrip, 0, 0, slider.getWidth(), frameHeight, 0, frame * frameHeight, slider.getWidth(),
-                     frameHeight);
-        return;
-    }
-
     const auto bounds = juce::Rectangle<int> (x, y, width, height).toFloat().reduced (2.0f);
     const auto radius = juce::jmin (bounds.getWidth(), bounds.getHeight()) / 2.0f;
     const auto toAngle = rotaryStartAngle + sliderPos * (rotaryEndAngle - rotaryStartAngle);
@@ -41,6 +32,21 @@ void Vossel_SliderLAF::drawRotarySlider (juce::Graphics& g, int x, int y, int wi
         bounds.getCentreY() + arcRadius * std::sin (toAngle - juce::MathConstants<float>::halfPi));
     g.setColour (slider.findColour (juce::Slider::thumbColourId));
     g.fillEllipse (juce::Rectangle<float> (lineW * 2.0f, lineW * 2.0f).withCentre (thumb));
+}
+
+void Vossel_SliderLAF::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
+                                         float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider)
+{
+    if (numFrames > 0)
+    {
+        const auto frame = (int) ((float) (numFrames - 1) * sliderPos);
+        const auto frameHeight = filmStrip.isValid() ? filmStrip.getHeight() / numFrames : 0;
+        g.drawImage (filmStrip, 0, 0, slider.getWidth(), frameHeight, 0, frame * frameHeight, slider.getWidth(),
+                     frameHeight);
+        return;
+    }
+
+    drawThinRotarySlider (g, x, y, width, height, sliderPos, rotaryStartAngle, rotaryEndAngle, slider);
 }
 
 void Vossel_SliderLAF::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,

@@ -4,6 +4,11 @@
 
 namespace korv
 {
+// Thin arcs and a round thumb in the slider's rotary outline, rotary fill and thumb colours;
+// shared by the kit's slider look and its default look.
+void drawThinRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos,
+                           float rotaryStartAngle, float rotaryEndAngle, juce::Slider&);
+
 // The kit's slider look: frames of a vertical film strip, or without one plain arcs and bars
 // in the slider's own colours.
 class Vossel_SliderLAF : public juce::LookAndFeel_V4

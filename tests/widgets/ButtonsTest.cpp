@@ -101,6 +101,9 @@ struct ImageCase
     juce::uint32 expected;
 };
 
+// Readable test names in CTest.
+void PrintTo (const ImageCase& c, std::ostream* os) { *os << c.name; }
+
 class TextButtonImages : public ::testing::TestWithParam<ImageCase>
 {
 };

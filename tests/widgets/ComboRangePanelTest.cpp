@@ -14,6 +14,9 @@ struct ComboCase
     int items;
 };
 
+// Readable test names in CTest.
+void PrintTo (const ComboCase& c, std::ostream* os) { *os << c.id; }
+
 class ComboBinding : public ::testing::TestWithParam<ComboCase>
 {
 };
@@ -90,6 +93,14 @@ TEST (ComboLook, ThinOutlineAndAnArrowThatTruncatesItsTop)
     EXPECT_EQ (label.getBounds(), juce::Rectangle<int> (5, 0, 105, 24));
     EXPECT_EQ (label.getJustificationType(), juce::Justification::centredLeft);
     EXPECT_FLOAT_EQ (laf.getComboBoxFont (box).getHeight(), 13.0f);
+
+    // A picture of a box in the kit's look, on a light ground as the kit's colours expect.
+    box.setColour (juce::ComboBox::textColourId, juce::Colours::black);
+    box.addItemList ({ "stereo", "mid", "side" }, 1);
+    box.setSelectedId (2, juce::dontSendNotification);
+    box.setLookAndFeel (&laf);
+    render (box, "combo-kit-look", juce::Colours::white);
+    box.setLookAndFeel (nullptr);
 }
 
 struct RangeTest : ::testing::Test

@@ -91,6 +91,9 @@ struct PressCase
     bool onThumb;
 };
 
+// Readable test names in CTest.
+void PrintTo (const PressCase& c, std::ostream* os) { *os << c.name; }
+
 class FaderPress : public FaderTest, public ::testing::WithParamInterface<PressCase>
 {
 };

@@ -34,6 +34,9 @@ struct KnobCase
     juce::Colour bandLeft, bandRight, pointerUp, pointerDown;
 };
 
+// Readable test names in CTest.
+void PrintTo (const KnobCase& c, std::ostream* os) { *os << c.value; }
+
 class KnobDrawing : public KnobTest, public ::testing::WithParamInterface<KnobCase>
 {
 };
@@ -57,7 +60,8 @@ TEST_P (KnobDrawing, SectorAndPointerFollowTheValue)
 INSTANTIATE_TEST_SUITE_P (Knob, KnobDrawing,
                           ::testing::Values (KnobCase { 0.0f, rail, rail, none, hilite },
                                              KnobCase { 0.5f, hilite, rail, hilite, none },
-                                             KnobCase { 1.0f, hilite, hilite, none, hilite }));
+                                             KnobCase { 1.0f, hilite, hilite, none, hilite }),
+                          [] (const auto& row) { return "value" + std::to_string (juce::roundToInt (row.param.value * 10.0f)); });
 
 TEST_F (KnobTest, TheLevelRingAppearsOnlyAfterALevelAndOnlyOnTheRim)
 {

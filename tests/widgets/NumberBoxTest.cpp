@@ -43,6 +43,9 @@ struct DragCase
     float expected;
 };
 
+// Readable test names in CTest.
+void PrintTo (const DragCase& c, std::ostream* os) { *os << c.name; }
+
 class NumberBoxDrag : public NumberBoxTest, public ::testing::WithParamInterface<DragCase>
 {
 };
@@ -81,6 +84,9 @@ struct WheelCase
     bool shift;
     float expected; // from 0.5
 };
+
+// Readable test names in CTest.
+void PrintTo (const WheelCase& c, std::ostream* os) { *os << c.name; }
 
 class NumberBoxWheel : public NumberBoxTest, public ::testing::WithParamInterface<WheelCase>
 {

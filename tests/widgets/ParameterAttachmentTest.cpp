@@ -24,6 +24,9 @@ struct BindCase
     juce::String ignoresId; // a later change of this one does not
 };
 
+// Readable test names in CTest.
+void PrintTo (const BindCase& c, std::ostream* os) { *os << c.name; }
+
 class BindTable : public AttachmentTest, public ::testing::WithParamInterface<BindCase>
 {
 };
@@ -178,6 +181,9 @@ struct ResetCase
     int gestures;
 };
 
+// Readable test names in CTest.
+void PrintTo (const ResetCase& c, std::ostream* os) { *os << c.id << " from " << c.startNormalised; }
+
 class ResetTable : public AttachmentTest, public ::testing::WithParamInterface<ResetCase>
 {
 };
@@ -209,7 +215,10 @@ TEST_P (ResetTable, AResetIsOneGestureAndNothingAtTheDefault)
 INSTANTIATE_TEST_SUITE_P (Attachment, ResetTable,
                           ::testing::Values (ResetCase { "gain", 0.9f, 1 }, ResetCase { "gain", -1.0f, 0 },
                                              ResetCase { "freq", 0.9f, 1 }, ResetCase { "freq", -1.0f, 0 },
-                                             ResetCase { "amount", 0.0f, 1 }));
+                                             ResetCase { "amount", 0.0f, 1 }),
+                          [] (const auto& row) {
+                              return std::string (row.param.id) + (row.param.gestures > 0 ? "Moved" : "AtDefault");
+                          });
 
 TEST_F (AttachmentTest, AnUnboundAttachmentResetsNothing)
 {
