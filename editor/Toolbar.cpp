@@ -8,11 +8,7 @@
 #include "lookandfeel/Fonts.h"
 #include "platform/MakerAddresses.h"
 #include "platform/OpenUrl.h"
-#if __has_include("widgets/RegWindow.h")
- #include "widgets/RegWindow.h"
-#else
-struct RegWindow : juce::DialogWindow { RegWindow (std::shared_ptr<CustomLookAndFeel>, juce::String t) : juce::DialogWindow (t, juce::Colours::black, true, true) {} void closeButtonPressed() override { exitModalState (0); } };
-#endif
+#include "widgets/RegWindow.h"
 
 #include <filesystem>
 

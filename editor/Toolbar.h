@@ -5,13 +5,9 @@
 #include "editor/EditorInfo.h"
 #include "lookandfeel/ToolbarButtonLAFs.h"
 #include "lookandfeel/ToolbarMenuLAFs.h"
+#include "widgets/BlankButton.h"
 #include "widgets/Vossel_Buttons.h"
 #include "widgets/Vossel_RangeSlider.h"
-#if __has_include("widgets/KorvaneLogo.h")
- #include "widgets/KorvaneLogo.h"
-#else
-struct KorvaneLogo : juce::Component { juce::Colour fillColour; };
-#endif
 
 #include <functional>
 #include <memory>

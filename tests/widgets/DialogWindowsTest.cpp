@@ -29,16 +29,26 @@ struct DialogTest : ::testing::Test
     int runWith (std::function<void()> action)
     {
         juce::Component::SafePointer<RegWindow> safe (window.get());
-        juce::Timer::callAfterDelay (100, [action] { action(); });
-        juce::Timer::callAfterDelay (2000, [safe] {
+        soon.start (100, std::move (action));
+        watchdog.start (2000, [safe] {
             if (safe != nullptr && safe->isCurrentlyModal())
                 safe->exitModalState (99);
         });
         return window->runModalLoop();
     }
 
+    // A call after a delay that goes with the fixture when it has not fired yet
+    // (JUCE's callAfterDelay would stay pending, and leak, past the test).
+    struct Delayed : juce::Timer
+    {
+        void start (int ms, std::function<void()> f) { call = std::move (f); startTimer (ms); }
+        void timerCallback() override { stopTimer(); call(); }
+        std::function<void()> call;
+    };
+
     std::shared_ptr<CustomLookAndFeel> laf = std::make_shared<CustomLookAndFeel>();
     std::unique_ptr<RegWindow> window;
+    Delayed soon, watchdog;
 };
 
 TEST_F (DialogTest, HasNoTitleBarAndItsControlsAlongTheTop)
