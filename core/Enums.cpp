@@ -1,6 +1,7 @@
 #include "core/Enums.h"
 
 #include "platform/ApplicationDataFolder.h"
+#include "platform/RegularFile.h"
 
 juce::StringArray Enums::_settings;
 
@@ -55,8 +56,17 @@ juce::StringArray Enums::getSettings()
 
     _settings = defaultEntries();
 
+    // Read only as a regular file of a sensible size: a FIFO or a device in its place would make
+    // the reading wait or run without end. The zero after the text ends a truncated character.
+    constexpr size_t maxSettingsBytes = 64 * 1024;
+    juce::MemoryBlock contents;
     juce::StringArray lines;
-    openedSettingsFile().readLines (lines);
+
+    if (korv::platform::readRegularFile (openedSettingsFile(), maxSettingsBytes, contents))
+    {
+        contents.append ("", 1);
+        lines = juce::StringArray::fromLines (juce::CharPointer_UTF8 (static_cast<const char*> (contents.getData())));
+    }
 
     for (const auto& line : lines)
     {

@@ -2,18 +2,31 @@
 
 #include "platform/DisplayScale.h"
 
+#include <juce_events/juce_events.h>
+
 namespace korv
 {
-ImageManager::ImageManager() : ImageManager (platform::mainDisplayScale())
+ImageManager::ImageManager()
+{
+    readScaleOnMessageThread();
+}
+
+ImageManager::ImageManager (double displayScale) : highResolution (displayScale == 2.0), scaleKnown (true)
 {
 }
 
-ImageManager::ImageManager (double displayScale) : highResolution (displayScale == 2.0)
+void ImageManager::readScaleOnMessageThread()
 {
+    if (scaleKnown || ! juce::MessageManager::existsAndIsCurrentThread())
+        return;
+
+    highResolution = platform::mainDisplayScale() == 2.0;
+    scaleKnown = true;
 }
 
 bool ImageManager::isHighResolution()
 {
+    readScaleOnMessageThread();
     return highResolution;
 }
 
@@ -31,6 +44,8 @@ juce::Image& ImageManager::getImage (int index)
 
 void ImageManager::setImage (int index, juce::Image image)
 {
+    readScaleOnMessageThread();
+
     // A null image has no property set to carry the tag.
     if (auto* properties = image.getProperties())
         properties->set ("2xResolution", highResolution);

@@ -10,7 +10,8 @@ namespace korv
 class ImageManager : public IImageManager
 {
 public:
-    // Reads the main display's scale.
+    // Reads the main display's scale: at once on the message thread; built on another thread, at
+    // the first use on the message thread, taking scale 1.0 until then.
     ImageManager();
 
     // For a known scale (tests, or a caller that already asked the display).
@@ -23,6 +24,9 @@ public:
 private:
     std::map<int, juce::Image> images;
     bool highResolution = false;
+    bool scaleKnown = false;
+
+    void readScaleOnMessageThread();
 
     // Returned for an index without an image, so that a lookup never inserts into the map.
     juce::Image missing;

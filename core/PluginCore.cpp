@@ -1,8 +1,12 @@
 #include "core/PluginCore.h"
 
 #include "core/GlobalIds.h"
+#include "core/OutsideXml.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 
 namespace korv
 {
@@ -11,6 +15,8 @@ namespace
 // The module chain renders at most this many host samples in one call: the scratch buffers hold
 // four times as many, the product's module works four times oversampled.
 constexpr int maxRenderPart = RenderInfo::maxHostSamplesPerPart;
+
+constexpr int oversamplerChannels = 2;
 
 int stagesForFactor (int factor)
 {
@@ -33,15 +39,42 @@ juce::XmlElement* findParametersChild (juce::XmlElement& element)
     return nullptr;
 }
 
-// A value that is not a finite number would pass every clamp and reach the audio: such a
-// parameter takes its default instead, as if the value were missing.
-void dropNonFiniteValues (juce::ValueTree& tree)
+// What the tree takes from a stored "Parameters" child: each child that names a parameter of the
+// tree, the last one winning as it would in the tree itself, with its value only when that reads
+// as a finite number a float can hold (anything else leaves the parameter at its default rather
+// than at 0 or at a value that would pass every clamp and reach the audio). Nothing else comes
+// along: unknown IDs, duplicates, other properties and nested content are not saved again.
+juce::ValueTree readableParameters (const juce::XmlElement& stored, juce::AudioProcessorValueTreeState& tree)
 {
-    static const juce::Identifier valueId ("value");
+    static const juce::Identifier paramType ("PARAM"), idKey ("id"), valueKey ("value");
+    juce::ValueTree result { juce::Identifier (kParameterTreeId) };
 
-    for (auto child : tree)
-        if (child.hasProperty (valueId) && ! std::isfinite ((double) child.getProperty (valueId)))
-            child.removeProperty (valueId, nullptr);
+    for (auto* child : stored.getChildIterator())
+    {
+        const auto id = child->getStringAttribute (idKey);
+
+        if (id.isEmpty() || tree.getParameter (id) == nullptr)
+            continue;
+
+        auto entry = result.getChildWithProperty (idKey, id);
+
+        if (! entry.isValid())
+        {
+            entry = juce::ValueTree (paramType);
+            entry.setProperty (idKey, id, nullptr);
+            result.appendChild (entry, nullptr);
+        }
+
+        const auto text = child->getStringAttribute (valueKey);
+        const auto value = parseFiniteNumber (text);
+
+        if (value.has_value() && std::abs (*value) <= (double) std::numeric_limits<float>::max())
+            entry.setProperty (valueKey, text, nullptr);
+        else
+            entry.removeProperty (valueKey, nullptr);
+    }
+
+    return result;
 }
 
 void setNotifyingHost (juce::AudioProcessorValueTreeState& tree, const juce::String& id, float rawValue)
@@ -67,7 +100,7 @@ PluginCore::PluginCore (juce::AudioProcessor& processorToUse, IPluginFactory& fa
           presetManager.loadDefaultPreset();
           return factory.createSignalChain();
       }()),
-      oversampler (2, (size_t) stagesForFactor (capabilities.oversamplingFactor),
+      oversampler ((size_t) oversamplerChannels, (size_t) stagesForFactor (capabilities.oversamplingFactor),
                    juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, true),
       undoManager (30000, 30),
       parameters (processor, &undoManager, juce::Identifier (kParameterTreeId), createParameterLayout()),
@@ -106,7 +139,8 @@ int PluginCore::guiSizeIndexForPercent (double savedPercent)
     if (! std::isfinite (savedPercent))
         savedPercent = 100.0;
 
-    const auto v = (int) savedPercent;
+    // Within the int range before truncating: 1e300 would not convert.
+    const auto v = (int) juce::jlimit (-1000.0, 1000.0, savedPercent);
     const int last = (int) vossel_EditorSizes.size() - 1;
 
     for (int i = 0; i <= last; ++i)
@@ -193,6 +227,8 @@ void PluginCore::prepare (RenderSpec& spec)
 
     preparedBlockSize = blockSize;
     oversampler.initProcessing ((size_t) blockSize);
+    oversamplerPartners.setSize (oversamplerChannels, blockSize);
+    oversamplerPartners.clear();
 
     const int f = juce::jmax (1, factor);
     spec.maximumBlockSize = blockSize * f;
@@ -245,9 +281,36 @@ int PluginCore::getLatencyInSamples()
     return latency;
 }
 
+void PluginCore::zeroNonFiniteSamples (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+{
+    const int n = juce::jmin (numSamples, buffer.getNumSamples());
+
+    if (n <= 0 || buffer.hasBeenCleared())
+        return;
+
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+    {
+        auto* data = buffer.getWritePointer (ch);
+
+        // A select on the bits rather than a branch, so the loop vectorises: all exponent bits
+        // set is an infinity or a NaN, which becomes +0.
+        for (int i = 0; i < n; ++i)
+        {
+            std::uint32_t bits;
+            std::memcpy (&bits, data + i, sizeof (bits));
+            bits = (bits & 0x7f800000u) == 0x7f800000u ? 0u : bits;
+            std::memcpy (data + i, &bits, sizeof (bits));
+        }
+    }
+}
+
 void PluginCore::render (juce::AudioBuffer<float>& buffer, RenderInfo& info)
 {
     const int total = info.numSamples;
+
+    // One bad sample from the host would stay in the filters' and delay lines' state for good;
+    // it counts as silence before anything sees it.
+    zeroNonFiniteSamples (buffer, total);
 
     const float bypass = bypassValue != nullptr ? bypassValue->load() : 0.0f;
     const float mix = mixValue != nullptr ? mixValue->load() : 1.0f;
@@ -287,8 +350,18 @@ void PluginCore::renderPart (juce::AudioBuffer<float>& whole, int startSample, i
 
     if (factor > 1)
     {
-        juce::dsp::AudioBlock<float> block (buffer);
-        auto up = oversampler.processSamplesUp (block.getSubBlock (0, (size_t) n));
+        // The oversampler is built for two channels and its latency delay line takes blocks of
+        // exactly that many: a mono block goes with a silent partner.
+        float* channels[oversamplerChannels];
+        for (int ch = 0; ch < oversamplerChannels; ++ch)
+        {
+            channels[ch] = ch < numChannels ? buffer.getWritePointer (ch) : oversamplerPartners.getWritePointer (ch);
+            if (ch >= numChannels)
+                juce::FloatVectorOperations::clear (channels[ch], n);
+        }
+
+        juce::dsp::AudioBlock<float> block (channels, (size_t) oversamplerChannels, (size_t) n);
+        auto up = oversampler.processSamplesUp (block);
         info.numSamples = n * factor;
 
         workBuffer.setSize (numChannels, n * factor, false, false, true);
@@ -304,8 +377,7 @@ void PluginCore::renderPart (juce::AudioBuffer<float>& whole, int startSample, i
         for (int ch = 0; ch < upChannels; ++ch)
             juce::FloatVectorOperations::copy (up.getChannelPointer ((size_t) ch), workBuffer.getReadPointer (ch), backSamples);
 
-        auto down = block.getSubBlock (0, (size_t) n);
-        oversampler.processSamplesDown (down);
+        oversampler.processSamplesDown (block);
         info.numSamples = n;
 
         for (int ch = 0; ch < numChannels; ++ch)
@@ -403,9 +475,7 @@ void PluginCore::handlePresetLoad (juce::XmlElement* element, bool fromHost)
         const float mix = capabilities.hasMix ? raw (kParameter_GlobalMix) : 1.0f;
         const bool mixLock = capabilities.hasMixLock && raw (kParameter_GlobalMixLock) != 0.0f;
 
-        auto tree = juce::ValueTree::fromXml (*child);
-        dropNonFiniteValues (tree);
-        parameters.replaceState (tree);
+        parameters.replaceState (readableParameters (*child, parameters));
 
         if (! fromHost)
         {

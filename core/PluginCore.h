@@ -42,6 +42,10 @@ public:
     // Index of the GUI-size choice for a saved size in percent (past the last choice: the last).
     static int guiSizeIndexForPercent (double savedPercent);
 
+    // Sets every infinite or NaN sample among the first numSamples of each channel to 0, in one
+    // pass without branches; render does this first.
+    static void zeroNonFiniteSamples (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+
     // Largest host block the core handles in one piece; longer blocks are rendered in parts.
     int getPreparedBlockSize() const noexcept { return preparedBlockSize; }
 
@@ -77,6 +81,8 @@ private:
     std::atomic<float>* outputGainValue = nullptr;
     int preparedBlockSize = 0;
     bool bStateActive = false;
+    // Silent channels that fill up a block of fewer than the oversampler's two.
+    juce::AudioBuffer<float> oversamplerPartners;
 
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
     void connectModules();

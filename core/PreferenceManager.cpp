@@ -1,8 +1,11 @@
 #include "core/PreferenceManager.h"
 
+#include "core/OutsideXml.h"
 #include "platform/ApplicationDataFolder.h"
 
 #include <juce_events/juce_events.h>
+
+#include <map>
 
 namespace korv
 {
@@ -25,21 +28,60 @@ juce::PropertiesFile::Options storageOptions (const ProductInfo& productInfo)
     options.processLock = nullptr;
     return options;
 }
+
+// JUCE's properties-file XML form: a "PROPERTIES" root with one "VALUE" child per key.
+// False when the file exists but holds no such document that passes the outside-XML checks.
+bool readPropertiesFile (const juce::File& file, std::map<juce::String, juce::String>& values)
+{
+    // A link to nowhere is no file yet either: JUCE's save replaces the link.
+    if (! file.exists())
+        return true;
+
+    const auto root = parseOutsideXmlFile (file);
+
+    if (root == nullptr || ! root->hasTagName ("PROPERTIES"))
+        return false;
+
+    for (auto* entry : root->getChildWithTagNameIterator ("VALUE"))
+    {
+        const auto name = entry->getStringAttribute ("name");
+
+        if (name.isEmpty())
+            continue;
+
+        auto* child = entry->getFirstChildElement();
+        const auto value = child != nullptr
+                               ? child->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                               : entry->getStringAttribute ("val");
+
+        // JUCE's save parses every value as XML again, with no bounds: one that would reach its
+        // parser must pass the same checks.
+        const auto first = value[0];
+        const bool neverParsed = ! value.containsChar ('<') || (first > ' ' && first < 0x7f && first != '<');
+
+        if (! neverParsed && parseOutsideXml (value) == nullptr)
+            return false;
+
+        values[name] = value;
+    }
+
+    return true;
+}
 } // namespace
 
 PreferenceManager::PreferenceManager (const ProductInfo& productInfo)
 {
     properties.setStorageParameters (storageOptions (productInfo));
-
-    const juce::MessageManagerLock lock;
-
-    if (auto* settings = properties.getUserSettings())
-        settings->addChangeListener (this);
+    reloadedSettings();
 }
 
 PreferenceManager::~PreferenceManager()
 {
-    if (auto* settings = properties.getUserSettings())
+    // JUCE's broadcasters are changed only under the message manager's lock, and the destructor
+    // may run on the host's thread.
+    const juce::MessageManagerLock lock;
+
+    if (settings != nullptr)
         settings->removeChangeListener (this);
 
     properties.saveIfNeeded();
@@ -48,40 +90,51 @@ PreferenceManager::~PreferenceManager()
 
 juce::File PreferenceManager::getSettingsFile()
 {
-    auto* settings = properties.getUserSettings();
-    return settings != nullptr ? settings->getFile() : juce::File();
+    return properties.getStorageParameters().getDefaultFile();
 }
 
 juce::PropertiesFile* PreferenceManager::reloadedSettings()
 {
-    auto* settings = properties.getUserSettings();
+    std::map<juce::String, juce::String> values;
 
-    if (settings == nullptr)
+    if (! readPropertiesFile (getSettingsFile(), values))
         return nullptr;
 
+    if (settings == nullptr)
     {
-        // JUCE's reload only adds what it finds; drop what was held so the disk alone counts.
-        // Cleared without a change message: nothing changed through this manager.
-        const juce::ScopedLock sl (settings->getLock());
-        settings->getAllProperties().clear();
+        // Made while holding the lock: registering a listener changes a broadcaster.
+        const juce::MessageManagerLock lock;
+        settings = properties.getUserSettings();
+
+        if (settings == nullptr)
+            return nullptr;
+
+        settings->addChangeListener (this);
     }
 
-    settings->reload();
-    return settings->isValidFile() ? settings : nullptr;
+    // What the disk holds replaces what was held, without a change message: nothing changed
+    // through this manager. Added as a map: one by one, each key would be looked for in a list.
+    const juce::ScopedLock sl (settings->getLock());
+    auto& held = settings->getAllProperties();
+    held.clear();
+    held.addMap (values);
+    return settings;
 }
 
 juce::String PreferenceManager::getPreference (juce::String key, juce::String defaultValue)
 {
-    if (auto* settings = reloadedSettings())
-        return settings->getValue (key, defaultValue);
+    if (auto* current = reloadedSettings())
+        return current->getValue (key, defaultValue);
 
     return defaultValue;
 }
 
 double PreferenceManager::getPreference (juce::String key, double defaultValue)
 {
-    if (auto* settings = reloadedSettings())
-        return settings->getDoubleValue (key, defaultValue);
+    // Text that is no finite number ("junk", "", "0,5", "nan") gives the default, not JUCE's 0.
+    if (auto* current = reloadedSettings())
+        if (current->containsKey (key))
+            return parseFiniteNumber (current->getValue (key)).value_or (defaultValue);
 
     return defaultValue;
 }
@@ -90,13 +143,13 @@ void PreferenceManager::store (const juce::String& key, const juce::var& value)
 {
     // Read the file first: a write must neither put back values another instance has since
     // replaced nor overwrite a file that is not a properties file.
-    auto* settings = reloadedSettings();
+    auto* current = reloadedSettings();
 
-    if (settings == nullptr)
+    if (current == nullptr)
         return;
 
-    settings->setValue (key, value);
-    settings->saveIfNeeded();
+    current->setValue (key, value);
+    current->saveIfNeeded();
 }
 
 void PreferenceManager::setPreference (juce::String key, juce::String value)

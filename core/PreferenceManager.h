@@ -8,7 +8,8 @@ namespace korv
 {
 // The per-user preferences file <product folder>/<productName>.settings, shared by every
 // instance: it is read again before every read and before every write, so an instance sees
-// (and does not overwrite) what another one wrote.
+// (and does not overwrite) what another one wrote. It is read by our own checked reader, never
+// by JUCE's, and only when it is a regular file.
 class PreferenceManager : public IPreferenceManager,
                           public juce::ChangeListener
 {
@@ -29,12 +30,17 @@ public:
     juce::File getSettingsFile();
 
 private:
-    // The settings as they are on disk now; null when the file exists but cannot be parsed.
+    // The user settings holding what the file holds now; null when the file exists but is not a
+    // properties file that passes the outside-XML checks.
     juce::PropertiesFile* reloadedSettings();
     void store (const juce::String& key, const juce::var& value);
 
     juce::ApplicationProperties properties;
     juce::ListenerList<IPreferenceManagerListener> listeners;
+
+    // JUCE's settings object reads the file by itself when it is made and could block or recurse
+    // on it; it is made only once the file has passed the checks. Null until then.
+    juce::PropertiesFile* settings = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE (PreferenceManager)
 };

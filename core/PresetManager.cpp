@@ -3,6 +3,7 @@
 #include "core/PathOrder.h"
 
 #include "core/GlobalIds.h"
+#include "core/OutsideXml.h"
 #include "platform/ApplicationDataFolder.h"
 #include "platform/MessageBox.h"
 
@@ -20,7 +21,11 @@ namespace
 // Paths come from host state and the preferences file: anything not absolute names no file.
 juce::File fileFromPath (const juce::String& path)
 {
-    if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
+    // Longer than any path the system opens; JUCE's clean-up of "/./" and "/../" parts takes time
+    // that grows with the square of their number.
+    constexpr size_t maxPathBytes = 4096;
+
+    if (path.isEmpty() || path.getNumBytesAsUTF8() > maxPathBytes || ! juce::File::isAbsolutePath (path))
         return {};
 
     return juce::File (path);
@@ -62,10 +67,9 @@ juce::Array<juce::File> PresetManager::presetFilesIn (const juce::File& folder) 
 
 std::unique_ptr<juce::XmlElement> PresetManager::readPreset (const juce::File& file) const
 {
-    if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
-        return {};
-
-    auto root = juce::XmlDocument::parse (file);
+    // Paths come from the preferences and from host state: a device, a FIFO, a folder or a file
+    // past the size cap counts as no preset, without being read or waited on.
+    auto root = parseOutsideXmlFile (file);
 
     if (root == nullptr
         || root->getTagName() != productInfo.company

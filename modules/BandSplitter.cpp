@@ -37,9 +37,11 @@ void BandSplitter::reset()
 
 void BandSplitter::updateFilters() noexcept
 {
-    setCutoff (filter0, crossovers[0], sampleRate);
-    setCutoff (filter1, crossovers[1], sampleRate);
-    setCutoff (filter2, crossovers[1], sampleRate);
+    const auto low = crossoverBelowNyquist (crossovers[0], sampleRate);
+    const auto high = crossoverBelowNyquist (crossovers[1], sampleRate);
+    setCutoff (filter0, low, sampleRate);
+    setCutoff (filter1, high, sampleRate);
+    setCutoff (filter2, high, sampleRate);
 }
 
 void BandSplitter::snapToZero() noexcept

@@ -8,6 +8,13 @@
 
 namespace korv
 {
+// A crossover at or above the Nyquist frequency of the rate the filters run at would make them
+// unstable (NaN out); it is placed just below it instead. Frequencies below it pass unchanged.
+inline float crossoverBelowNyquist (float frequency, double sampleRate) noexcept
+{
+    return double (frequency) < 0.5 * sampleRate ? frequency : float (0.45 * sampleRate);
+}
+
 // Three-band Linkwitz-Riley split whose bands sum back to an all-pass version of the input.
 // The low band goes through an all-pass at the high crossover so it keeps phase with the others.
 // The filters compute exactly what juce::dsp::LinkwitzRileyFilter computes; the module runs

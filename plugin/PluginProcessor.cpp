@@ -1,7 +1,10 @@
 #include "plugin/PluginProcessor.h"
 
+#include "core/OutsideXml.h"
 #include "editor/PluginEditor.h"
 #include "modules/DravikFreeModule.h"
+
+#include <cstring>
 
 DravikAudioProcessor::DravikAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
@@ -76,6 +79,8 @@ void DravikAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 
 void DravikAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    // The ring would hand a NaN on to the host a latency later; the core's render does the same.
+    korv::PluginCore::zeroNonFiniteSamples (buffer, buffer.getNumSamples());
     bypassDelay.process (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), buffer.getNumSamples());
 }
 
@@ -90,8 +95,20 @@ void DravikAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void DravikAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    // Anything but a well-formed envelope around parseable XML restores nothing.
-    auto element = getXmlFromBinary (data, sizeInBytes);
+    // Anything but a well-formed envelope around XML that passes the outside-XML checks restores
+    // nothing. The envelope is read here rather than by JUCE, whose reader would take the text
+    // with no checks at all.
+    std::unique_ptr<juce::XmlElement> element;
+
+    if (data != nullptr && sizeInBytes > 8 && std::memcmp (data, "VC2!", 4) == 0)
+    {
+        const auto* bytes = static_cast<const char*> (data);
+        const auto storedLength = juce::ByteOrder::littleEndianInt (bytes + 4);
+
+        if (storedLength > 0)
+            element = korv::parseOutsideXml (bytes + 8, juce::jmin ((size_t) storedLength, (size_t) sizeInBytes - 8));
+    }
+
     core.handlePresetLoad (element.get(), true);
 }
 

@@ -17,6 +17,7 @@ cp -r "$artefacts/LV2/Dravik-Free.lv2" "$HOME/.lv2/"
 cp -r "$artefacts/VST3/Dravik-Free.vst3" "$HOME/.vst3/"
 echo "Installed $HOME/.lv2/Dravik-Free.lv2 and $HOME/.vst3/Dravik-Free.vst3"
 echo "Standalone: $artefacts/Standalone/Dravik-Free"
+echo "Offline program: $build/host/offline/dravik-offline (--help)"
 
 demo="$build/demo"
 mkdir -p "$demo"

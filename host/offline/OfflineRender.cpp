@@ -2,9 +2,13 @@
 
 #include "host/aax/StemFormats.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
+#include "host/offline/DemoSignal.h"
+#include "host/offline/WavFile.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -88,6 +92,17 @@ bool OfflineSession::setParameter (const std::string& parameterId, const std::st
     if (index < 0 || pluginInstance->getParameterInfo (index, &info) != aax::kOk)
     {
         error = "unknown parameter ID \"" + parameterId + "\"";
+        std::string nearest;
+        int best = std::numeric_limits<int>::max();
+        for (std::int32_t i = 0; i < pluginInstance->numParameters(); ++i)
+            if (aax::ParameterInfo candidate; pluginInstance->getParameterInfo (i, &candidate) == aax::kOk)
+                if (const auto distance = editDistance (parameterId, candidate.id); distance < best)
+                {
+                    best = distance;
+                    nearest = candidate.id;
+                }
+        if (! nearest.empty())
+            error += " (nearest: " + nearest + "; --info lists them all)";
         return false;
     }
 
@@ -138,10 +153,24 @@ bool OfflineSession::loadState (const juce::File& file, std::string& error)
         return false;
     }
 
+    auto values = [this] {
+        std::vector<double> result (size_t (pluginInstance->numParameters()), 0.0);
+        for (size_t i = 0; i < result.size(); ++i)
+            pluginInstance->getParameterValue (std::int32_t (i), &result[i]);
+        return result;
+    };
+    const auto before = values();
+
     const auto id = pluginInstance->chunkId (0);
     if (pluginInstance->setChunk (id, chunk.getData(), std::int32_t (chunk.getSize())) != aax::kOk)
     {
         error = "the plug-in refused the state file " + file.getFullPathName().toStdString();
+        return false;
+    }
+    if (values() == before)
+    {
+        error = "the state file " + file.getFullPathName().toStdString()
+              + " changes no parameter (it is no state of this plug-in, or one at the defaults)";
         return false;
     }
     return true;
@@ -169,153 +198,96 @@ bool OfflineSession::saveState (juce::MemoryBlock& chunk, std::string& error)
 }
 
 bool OfflineSession::render (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output, int blockSize,
-                             const std::function<void (double)>& progress, std::string& error)
+                             bool compensateLatency, const std::function<void (double)>& progress, std::string& error)
 {
     const int channels = input.getNumChannels();
     const int length = input.getNumSamples();
+    const auto latency = compensateLatency ? std::int64_t (juce::jmax (0, pluginInstance->latencySamples())) : 0;
+    const auto total = std::int64_t (length) + latency;
     output.setSize (channels, length);
     output.clear();
 
+    // Past the end of the input the plug-in is fed silence; what it gives back lands in the
+    // output only from the latency on.
+    juce::AudioBuffer<float> padded (channels, blockSize), processed (channels, blockSize);
     std::vector<const float*> in (static_cast<size_t> (channels), nullptr);
-    std::vector<float*> out (static_cast<size_t> (channels), nullptr);
 
-    for (int start = 0; start < length; start += blockSize)
+    for (std::int64_t start = 0; start < total; start += blockSize)
     {
-        const int n = juce::jmin (blockSize, length - start);
+        const int n = int (juce::jmin<std::int64_t> (blockSize, total - start));
+        const int fromInput = int (juce::jlimit<std::int64_t> (0, n, length - start));
         for (int ch = 0; ch < channels; ++ch)
         {
-            in[size_t (ch)] = input.getReadPointer (ch, start);
-            out[size_t (ch)] = output.getWritePointer (ch, start);
+            if (fromInput == n)
+                in[size_t (ch)] = input.getReadPointer (ch, int (start));
+            else
+            {
+                if (fromInput > 0)
+                    padded.copyFrom (ch, 0, input, ch, int (start), fromInput);
+                padded.clear (ch, fromInput, n - fromInput);
+                in[size_t (ch)] = padded.getReadPointer (ch);
+            }
         }
 
-        if (const auto result = pluginInstance->process (in.data(), out.data(), channels, n); result != aax::kOk)
+        if (const auto r = pluginInstance->process (in.data(), processed.getArrayOfWritePointers(), channels, n); r != aax::kOk)
         {
-            error = "the plug-in failed to process a block (result " + std::to_string (result) + ")";
+            error = "the plug-in failed to process a block (result " + std::to_string (r) + ")";
             return false;
         }
+
+        const auto first = juce::jmax (start, latency);
+        const auto end = start + n;
+        if (end > first)
+            for (int ch = 0; ch < channels; ++ch)
+                output.copyFrom (ch, int (first - latency), processed, ch, int (first - start), int (end - first));
 
         if (progress)
-            progress (double (start + n) / double (length));
+            progress (double (end) / double (total));
     }
     return true;
 }
 
-bool readWavFile (const juce::File& file, AudioFileData& data, std::string& error)
+std::vector<bool> OfflineSession::measureWhichParametersChangeTheSound (int numChannels, std::string& error)
 {
-    const auto path = file.getFullPathName().toStdString();
-    if (! file.existsAsFile())
-    {
-        error = "no such input file " + path;
-        return false;
-    }
+    constexpr double rate = 48000.0;
+    const auto loop = makeDemoDrumLoop (rate, 0.5, numChannels);
 
-    auto stream = file.createInputStream();
-    if (stream == nullptr)
-    {
-        error = "cannot read the input file " + path;
-        return false;
-    }
-
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream.release(), true));
-    if (reader == nullptr || reader->sampleRate <= 0.0 || reader->numChannels <= 0)
-    {
-        error = "the input file " + path + " is not a WAV file";
-        return false;
-    }
-
-    if (reader->lengthInSamples > std::numeric_limits<int>::max())
-    {
-        error = "the input file " + path + " is too long";
-        return false;
-    }
-
-    data.sampleRate = reader->sampleRate;
-    data.bitsPerSample = int (reader->bitsPerSample);
-    data.audio.setSize (int (reader->numChannels), int (reader->lengthInSamples));
-    data.audio.clear();
-    if (! reader->read (&data.audio, 0, int (reader->lengthInSamples), 0, true, true))
-    {
-        error = "cannot read the audio of " + path;
-        return false;
-    }
-    return true;
-}
-
-namespace
-{
-// JUCE reads integer samples as k / 2^(bits-1) but writes them back scaled by 2^(bits-1) - 1
-// and truncated, so a file passed through unchanged would lose a step on every large sample.
-// Integer files are written here with the reader's own scale, rounded and clipped.
-bool writeSamples (juce::AudioFormatWriter& writer, const juce::AudioBuffer<float>& audio, int bits)
-{
-    if (bits >= 32)
-        return writer.writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
-
-    constexpr int chunk = 4096;
-    const int channels = audio.getNumChannels();
-    const double scale = double (1 << (bits - 1));
-    const double top = scale - 1.0;
-    juce::HeapBlock<int> storage (size_t (channels) * chunk);
-    std::vector<const int*> pointers (static_cast<size_t> (channels) + 1, nullptr);
-
-    for (int start = 0; start < audio.getNumSamples(); start += chunk)
-    {
-        const int n = juce::jmin (chunk, audio.getNumSamples() - start);
-        for (int ch = 0; ch < channels; ++ch)
-        {
-            int* out = storage.get() + size_t (ch) * chunk;
-            const float* in = audio.getReadPointer (ch, start);
-            for (int i = 0; i < n; ++i)
-            {
-                const double value = juce::jlimit (-scale, top, std::round (double (in[i]) * scale));
-                // Left-justified 32-bit, as the writer expects of integer formats.
-                out[i] = int (value) * (1 << (32 - bits));
-            }
-            pointers[size_t (ch)] = out;
-        }
-        if (! writer.write (pointers.data(), n))
+    auto renderWith = [&] (std::int32_t index, juce::AudioBuffer<float>& out) {
+        if (! openInstance (numChannels, rate, error))
             return false;
-    }
-    return true;
-}
-} // namespace
+        if (index >= 0)
+        {
+            aax::ParameterInfo info;
+            if (pluginInstance->getParameterInfo (index, &info) != aax::kOk)
+                return false;
+            pluginInstance->setParameterValue (index, info.defaultNormalised < 0.5 ? 1.0 : 0.0);
+        }
+        return render (loop, out, 512, false, {}, error);
+    };
 
-bool writeWavInto (const juce::File& file, const AudioFileData& data, std::string& error)
-{
-    const auto path = file.getFullPathName().toStdString();
-    std::unique_ptr<juce::OutputStream> out (file.createOutputStream());
-    if (out == nullptr)
+    std::vector<bool> changes;
+    juce::AudioBuffer<float> reference, changed;
+    if (! renderWith (-1, reference))
+        return {};
+    const auto count = pluginInstance->numParameters();
+    for (std::int32_t i = 0; i < count; ++i)
     {
-        error = "cannot write " + path;
-        return false;
+        if (! renderWith (i, changed))
+            return {};
+        bool same = true;
+        for (int ch = 0; ch < numChannels && same; ++ch)
+            same = std::memcmp (changed.getReadPointer (ch), reference.getReadPointer (ch),
+                                sizeof (float) * size_t (loop.getNumSamples())) == 0;
+        changes.push_back (! same);
     }
-
-    juce::WavAudioFormat wav;
-    // The WAV writer takes 16, 24 or 32 bits; anything else goes up to the next of these.
-    const auto bits = data.bitsPerSample <= 0 ? 32 : data.bitsPerSample <= 16 ? 16 : data.bitsPerSample <= 24 ? 24 : 32;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (out.get(), data.sampleRate, unsigned (data.audio.getNumChannels()), bits, {}, 0));
-    if (writer == nullptr)
-    {
-        error = "cannot write a WAV file with " + std::to_string (data.audio.getNumChannels())
-              + " channels at " + std::to_string (data.sampleRate) + " Hz";
-        return false;
-    }
-    out.release();   // the writer owns the stream now
-
-    if (! writeSamples (*writer, data.audio, bits) || ! writer->flush())
-    {
-        error = "cannot write " + path;
-        return false;
-    }
-    return true;
+    return changes;
 }
 
 bool writeWavFile (const juce::File& file, const AudioFileData& data, std::string& error)
 {
     juce::TemporaryFile temporary (file);
-    if (! writeWavInto (temporary.getFile(), data, error))
+    WavWriteResult written;
+    if (! writeWav (temporary.getFile(), data.audio, data.sampleRate, data.bitsPerSample, data.isFloat, written, error))
         return false;
 
     if (! temporary.overwriteTargetFileWithTemporary())
@@ -342,5 +314,24 @@ Levels measureLevels (const juce::AudioBuffer<float>& audio)
     }
     levels.rms = count > 0.0 ? float (std::sqrt (sumOfSquares / count)) : 0.0f;
     return levels;
+}
+int editDistance (const std::string& a, const std::string& b)
+{
+    const auto lower = [] (char c) { return char (std::tolower ((unsigned char) c)); };
+    std::vector<int> row (b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j)
+        row[j] = int (j);
+    for (size_t i = 1; i <= a.size(); ++i)
+    {
+        int diagonal = row[0];
+        row[0] = int (i);
+        for (size_t j = 1; j <= b.size(); ++j)
+        {
+            const int above = row[j];
+            row[j] = std::min ({ row[j] + 1, row[j - 1] + 1, diagonal + (lower (a[i - 1]) == lower (b[j - 1]) ? 0 : 1) });
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
 }
 } // namespace korv::offline

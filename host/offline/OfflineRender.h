@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace korv::offline
 {
@@ -30,14 +31,24 @@ public:
     bool openInstance (int numChannels, double sampleRate, std::string& error);
     aax::IPluginInstance& instance() { return *pluginInstance; }
 
-    // Plain value as text ("0.8", or "on"/"off" for a switch), checked against the range.
+    // Plain value as text ("0.8", or "on"/"off" for a switch), checked against the range. An
+    // unknown ID is answered with the nearest known one.
     bool setParameter (const std::string& parameterId, const std::string& valueText, std::string& error);
+    // Fails, too, when the file changes no parameter: it is then no state of this plug-in, or
+    // one that restores nothing.
     bool loadState (const juce::File& file, std::string& error);
     bool saveState (juce::MemoryBlock& chunk, std::string& error);
 
-    // Renders the whole input; the output has the input's length and channels.
+    // Renders the whole input; the output has the input's length and channels. With the latency
+    // compensated, the first `latency` samples the plug-in gives are dropped and silence follows
+    // the input until its tail is out, so the output lines up with the input sample for sample.
+    // Otherwise the output is the plug-in's stream as it comes, `latency` samples late.
     bool render (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output, int blockSize,
-                 const std::function<void (double)>& progress, std::string& error);
+                 bool compensateLatency, const std::function<void (double)>& progress, std::string& error);
+
+    // For each published parameter: whether moving it away from its default changes what the
+    // plug-in makes of a drum loop at this channel count (measured on fresh instances).
+    std::vector<bool> measureWhichParametersChangeTheSound (int numChannels, std::string& error);
 
 private:
     OfflineSession() = default;
@@ -53,12 +64,8 @@ struct AudioFileData
     juce::AudioBuffer<float> audio;
     double sampleRate = 0.0;
     int bitsPerSample = 0;
+    bool isFloat = false;
 };
-
-bool readWavFile (const juce::File& file, AudioFileData& data, std::string& error);
-
-// Writes the file as it stands (for a temporary file the caller puts in place).
-bool writeWavInto (const juce::File& file, const AudioFileData& data, std::string& error);
 
 // Writes into a temporary file beside the target; the target is replaced only by a whole file.
 bool writeWavFile (const juce::File& file, const AudioFileData& data, std::string& error);
@@ -70,4 +77,7 @@ struct Levels
 };
 
 Levels measureLevels (const juce::AudioBuffer<float>& audio);
+
+// Case-insensitive edit distance, for "did you mean".
+int editDistance (const std::string& a, const std::string& b);
 } // namespace korv::offline

@@ -7,12 +7,20 @@
 #include "host/offline/DemoSignal.h"
 #include "host/offline/EditorSnapshot.h"
 #include "host/offline/OfflineRender.h"
+#include "host/offline/WavFile.h"
 #include "modules/DravikFreeParameterIds.h"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace korv::aax;
 using namespace korv::offline;
@@ -27,19 +35,30 @@ constexpr double progressThresholdSeconds = 10.0;
 const char* const usageText =
     "usage: dravik-offline [--plugin LIBRARY] --info\n"
     "       dravik-offline [--plugin LIBRARY] [options] INPUT.wav OUTPUT.wav\n"
-    "       dravik-offline [--plugin LIBRARY] [--demo DIR]\n"
+    "       dravik-offline [--plugin LIBRARY] [--block N] [--keep-latency] [--demo DIR]\n"
     "       dravik-offline [--plugin LIBRARY] --editor-snapshot FILE.png [--set ID=VALUE...]\n"
+    "       dravik-offline --version | --help\n"
+    "\n"
+    "Renders INPUT.wav through the plug-in into OUTPUT.wav, in the input's sample format. The\n"
+    "plug-in's latency is compensated: the output lines up with the input sample for sample and\n"
+    "is as long as the input, so with --bypass or GlobalBypass=1 it is the input.\n"
     "\n"
     "With no input file, renders a drum loop of its own at several Rozaz settings into DIR\n"
     "(--demo or --out-dir; default ./dravik-demo) and prints peak, RMS, crest factor and latency.\n"
+    "--info lists the registration and the parameters with their defaults.\n"
     "\n"
     "options:\n"
     "  --set ID=VALUE     set a parameter to a plain value (e.g. --set DravRozaz=0.8); repeatable\n"
     "  --bypass           turn the host's Master Bypass on\n"
     "  --block N          host block size in samples (default 1024)\n"
+    "  --keep-latency     write the plug-in's output as it comes, latency samples late, the\n"
+    "                     last latency samples of the render cut off\n"
+    "  --float            write 32-bit float samples (keeps peaks above full scale)\n"
+    "  --force            replace OUTPUT.wav (and the --state-out file) if it exists\n"
     "  --state-in FILE    restore the plug-in's state chunk from FILE before rendering\n"
     "  --state-out FILE   save the plug-in's state chunk to FILE after rendering\n"
-    "  --progress         always show the progress bar (it shows by itself for long files)\n"
+    "  --progress         always show the progress bar (by itself it shows for long files\n"
+    "                     when standard error is a terminal)\n"
     "  --editor-snapshot FILE.png  paint the plug-in's editor into FILE.png (no display needed)\n";
 
 struct Options
@@ -47,18 +66,29 @@ struct Options
     std::string pluginPath = DRAVIK_DEFAULT_PLUGIN_PATH;
     bool info = false;
     bool help = false;
+    bool version = false;
     bool masterBypass = false;
     bool forceProgress = false;
+    bool force = false;
+    bool keepLatency = false;
+    bool floatOutput = false;
     int blockSize = 1024;
     std::vector<std::pair<std::string, std::string>> sets;
     std::string stateIn, stateOut, outDir, editorSnapshot;
     std::vector<std::string> files;
+    std::vector<std::string> renderOptions;   // as given, for the checks of what goes together
+    std::vector<std::string> fileOnlyOptions;
 };
 
 int fail (const std::string& message, int code = exitFailure)
 {
     std::cerr << programName << ": " << message << std::endl;
     return code;
+}
+
+void warn (const std::string& message)
+{
+    std::cerr << programName << ": warning: " << message << std::endl;
 }
 
 std::optional<Options> parse (int argc, char** argv, std::string& error)
@@ -76,14 +106,29 @@ std::optional<Options> parse (int argc, char** argv, std::string& error)
             return std::string (argv[++i]);
         };
 
+        if (arg != "--plugin" && arg != "--info" && arg != "--help" && arg != "-h" && arg != "--version"
+            && arg.size() > 2 && arg[0] == '-')
+            options.renderOptions.push_back (arg);
+        if (arg == "--set" || arg == "--bypass" || arg == "--force" || arg == "--float" || arg == "--state-in"
+            || arg == "--state-out" || arg == "--progress")
+            options.fileOnlyOptions.push_back (arg);
+
         if (arg == "--help" || arg == "-h")
             options.help = true;
+        else if (arg == "--version")
+            options.version = true;
         else if (arg == "--info")
             options.info = true;
         else if (arg == "--bypass")
             options.masterBypass = true;
         else if (arg == "--progress")
             options.forceProgress = true;
+        else if (arg == "--force")
+            options.force = true;
+        else if (arg == "--keep-latency")
+            options.keepLatency = true;
+        else if (arg == "--float")
+            options.floatOutput = true;
         else if (arg == "--plugin" || arg == "--state-in" || arg == "--state-out" || arg == "--out-dir" || arg == "--demo"
                  || arg == "--set" || arg == "--block" || arg == "--editor-snapshot")
         {
@@ -132,9 +177,29 @@ std::optional<Options> parse (int argc, char** argv, std::string& error)
             options.files.push_back (arg);
     }
 
+    if (options.help || options.version)
+        return options;
+
+    // Nothing given is left unused without a word.
+    if (options.info && (! options.renderOptions.empty() || ! options.files.empty()))
+    {
+        error = (options.renderOptions.empty() ? std::string ("a file") : options.renderOptions.front())
+              + " does not go with --info, which lists the plug-in at its defaults";
+        return std::nullopt;
+    }
     if (options.files.size() == 1 || options.files.size() > 2)
     {
         error = "give an input and an output WAV file, or none for the demo";
+        return std::nullopt;
+    }
+    if (! options.info && options.files.empty() && ! options.fileOnlyOptions.empty())
+    {
+        error = options.fileOnlyOptions.front() + " goes with an input and an output file, not with the demo";
+        return std::nullopt;
+    }
+    if (! options.files.empty() && ! options.outDir.empty())
+    {
+        error = "--demo and --out-dir are for the demo, not for rendering a file";
         return std::nullopt;
     }
     return options;
@@ -149,10 +214,16 @@ std::string hexVersion (std::uint32_t version)
 
 void printRegistration (const RecordingCollection& collection)
 {
+    // The library may give the same package name more than once (one per product line).
+    std::vector<std::string> packageNames;
+    for (const auto& name : collection.packageNames)
+        if (std::find (packageNames.begin(), packageNames.end(), name) == packageNames.end())
+            packageNames.push_back (name);
+
     std::cout << "manufacturer:    " << collection.manufacturerName << "\n"
-              << "package names:   ";
-    for (size_t i = 0; i < collection.packageNames.size(); ++i)
-        std::cout << (i > 0 ? ", " : "") << '"' << collection.packageNames[i] << '"';
+              << (packageNames.size() == 1 ? "package name:    " : "package names:   ");
+    for (size_t i = 0; i < packageNames.size(); ++i)
+        std::cout << (i > 0 ? ", " : "") << '"' << packageNames[i] << '"';
     std::cout << "\npackage version: " << hexVersion (collection.packageVersion) << "\n";
 
     for (const auto& effect : collection.effects)
@@ -185,9 +256,13 @@ void printRegistration (const RecordingCollection& collection)
     }
 }
 
-void printParameters (IPluginInstance& instance)
+void printParameters (IPluginInstance& instance, const std::vector<bool>& changesSound)
 {
-    std::cout << "parameters (ID, name, plain range, default):\n";
+    struct Row
+    {
+        juce::String id, name, range, defaultValue, note;
+    };
+    std::vector<Row> rows;
     for (int i = 0; i < instance.numParameters(); ++i)
     {
         ParameterInfo info;
@@ -197,10 +272,32 @@ void printParameters (IPluginInstance& instance)
         instance.normalisedToPlain (i, info.defaultNormalised, &defaultPlain);
         char text[128] = {};
         instance.getParameterText (i, info.defaultNormalised, text, sizeof (text));
-        std::cout << "  " << juce::String (info.id).paddedRight (' ', 20) << " " << juce::String (info.name).paddedRight (' ', 16)
-                  << juce::String (info.minimumPlain) << " to " << juce::String (info.maximumPlain)
-                  << ", default " << juce::String (defaultPlain) << " (" << text << ")\n";
+        const bool noEffect = size_t (i) < changesSound.size() && ! changesSound[size_t (i)];
+        rows.push_back ({ info.id, info.name, juce::String (info.minimumPlain) + " to " + juce::String (info.maximumPlain),
+                          juce::String (defaultPlain) + " (" + juce::String (text) + ")", noEffect ? "does not change the sound" : "" });
     }
+
+    const Row header { "ID", "name", "plain range", "default (as shown)", "" };
+    size_t widths[4] = { size_t (header.id.length()), size_t (header.name.length()), size_t (header.range.length()),
+                         size_t (header.defaultValue.length()) };
+    for (const auto& row : rows)
+    {
+        widths[0] = std::max (widths[0], size_t (row.id.length()));
+        widths[1] = std::max (widths[1], size_t (row.name.length()));
+        widths[2] = std::max (widths[2], size_t (row.range.length()));
+        widths[3] = std::max (widths[3], size_t (row.defaultValue.length()));
+    }
+
+    auto print = [&] (const Row& row) {
+        std::cout << "  " << row.id.paddedRight (' ', int (widths[0]) + 2) << row.name.paddedRight (' ', int (widths[1]) + 2)
+                  << row.range.paddedRight (' ', int (widths[2]) + 2)
+                  << (row.note.isEmpty() ? row.defaultValue : row.defaultValue.paddedRight (' ', int (widths[3]) + 2) + row.note)
+                  << "\n";
+    };
+    std::cout << "parameters:\n";
+    print (header);
+    for (const auto& row : rows)
+        print (row);
 }
 
 class ProgressBar
@@ -239,31 +336,132 @@ int runInfo (const Options& options)
         return fail (error);
 
     printRegistration (session->registration());
-    if (session->openInstance (2, 48000.0, error) || session->openInstance (1, 48000.0, error))
-        printParameters (session->instance());
-    return 0;
+    for (const int channels : { 2, 1 })
+    {
+        const auto changesSound = session->measureWhichParametersChangeTheSound (channels, error);
+        if (! changesSound.empty() && session->openInstance (channels, 48000.0, error))
+        {
+            printParameters (session->instance(), changesSound);
+            return 0;
+        }
+    }
+    return fail (error);
+}
+
+bool sameFile (const juce::File& a, const juce::File& b)
+{
+    struct stat sa {}, sb {};
+    if (::stat (a.getFullPathName().toRawUTF8(), &sa) == 0 && ::stat (b.getFullPathName().toRawUTF8(), &sb) == 0)
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+
+    // Not both there yet: the same name in the same folder, links resolved.
+    auto resolved = [] (const juce::File& f) {
+        char buffer[PATH_MAX];
+        const auto folder = f.getParentDirectory().getFullPathName();
+        const char* real = ::realpath (folder.toRawUTF8(), buffer);
+        return (real != nullptr ? juce::String (real) : folder) + "/" + f.getFileName();
+    };
+    return resolved (a) == resolved (b);
+}
+
+// Every output is checked before the audio is read, so nothing is written when one would fail.
+std::optional<std::string> checkOutputPath (const juce::File& target, const char* what, const juce::File& input, bool force)
+{
+    const auto path = target.getFullPathName().toStdString();
+    if (target.isDirectory())
+        return std::string ("the ") + what + " " + path + " is a folder";
+    if (! target.getParentDirectory().isDirectory())
+        return std::string ("no folder for the ") + what + " " + path;
+    if (sameFile (target, input))
+        return std::string ("the ") + what + " " + path + " is the input file; choose another name";
+    if (target.exists() && ! force)
+        return std::string ("the ") + what + " " + path + " exists; give --force to replace it";
+    return std::nullopt;
+}
+
+// Puts finished files in place, all or none: what a target held before comes back when a
+// later one cannot be put in place.
+bool putInPlace (const std::vector<std::pair<juce::File, juce::File>>& finishedAndTargets, std::string& error)
+{
+    struct Step
+    {
+        juce::File target, backup;
+        bool placed = false;
+    };
+    std::vector<Step> steps;
+    auto undo = [&] {
+        for (auto step = steps.rbegin(); step != steps.rend(); ++step)
+        {
+            if (step->placed)
+                step->target.deleteFile();
+            if (step->backup != juce::File())
+                std::rename (step->backup.getFullPathName().toRawUTF8(), step->target.getFullPathName().toRawUTF8());
+        }
+    };
+
+    for (const auto& [finished, target] : finishedAndTargets)
+    {
+        Step step { target, {}, false };
+        if (target.exists())
+        {
+            step.backup = target.getSiblingFile ("." + target.getFileName() + ".previous").getNonexistentSibling (false);
+            if (std::rename (target.getFullPathName().toRawUTF8(), step.backup.getFullPathName().toRawUTF8()) != 0)
+            {
+                undo();
+                error = "cannot replace " + target.getFullPathName().toStdString();
+                return false;
+            }
+        }
+        steps.push_back (step);
+        if (std::rename (finished.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+        {
+            undo();
+            error = "cannot write " + target.getFullPathName().toStdString();
+            return false;
+        }
+        steps.back().placed = true;
+    }
+
+    for (const auto& step : steps)
+        if (step.backup != juce::File())
+            step.backup.deleteFile();
+    return true;
+}
+
+std::string decibelText (float gain)
+{
+    const auto db = juce::Decibels::gainToDecibels (gain, -150.0f);
+    return ((db > 0.0f ? "+" : "") + juce::String (db, 2)).toStdString();
 }
 
 int runFile (const Options& options)
 {
     std::string error;
     const auto cwd = juce::File::getCurrentWorkingDirectory();
+    const auto inputFile = cwd.getChildFile (options.files[0]);
     const auto outputFile = cwd.getChildFile (options.files[1]);
     const auto stateFile = options.stateOut.empty() ? juce::File() : cwd.getChildFile (options.stateOut);
-    if (! outputFile.getParentDirectory().isDirectory())
-        return fail ("no folder for the output file " + outputFile.getFullPathName().toStdString());
-    if (stateFile != juce::File() && ! stateFile.getParentDirectory().isDirectory())
-        return fail ("no folder for the state file " + stateFile.getFullPathName().toStdString());
 
-    AudioFileData input;
-    if (! readWavFile (cwd.getChildFile (options.files[0]), input, error))
+    if (auto problem = checkOutputPath (outputFile, "output file", inputFile, options.force))
+        return fail (*problem);
+    if (stateFile != juce::File())
+    {
+        if (auto problem = checkOutputPath (stateFile, "state file", inputFile, options.force))
+            return fail (*problem);
+        if (sameFile (stateFile, outputFile))
+            return fail ("the state file and the output file are both " + stateFile.getFullPathName().toStdString());
+    }
+
+    WavLayout layout;
+    if (! inspectWav (inputFile, layout, error))
         return fail (error);
 
     auto session = OfflineSession::load (options.pluginPath, error);
     if (session == nullptr)
         return fail (error);
 
-    if (! session->openInstance (input.audio.getNumChannels(), input.sampleRate, error))
+    // The channel count is checked against the plug-in before any audio is read.
+    if (! session->openInstance (layout.numChannels, layout.sampleRate, error))
         return fail (error);
 
     if (! options.stateIn.empty()
@@ -277,39 +475,57 @@ int runFile (const Options& options)
     if (options.masterBypass && ! session->setParameter (korv::aax::identity::masterBypassId, "1", error))
         return fail (error);
 
+    AudioFileData input;
+    if (! readWavAudio (inputFile, layout, input.audio, error))
+        return fail (error);
+    if (layout.isCutShort())
+        warn ("the input file " + inputFile.getFullPathName().toStdString() + " is cut short: it holds "
+              + std::to_string (layout.numFrames) + " of the " + std::to_string (layout.framesAnnounced)
+              + " samples its header announces; rendering those");
+
     AudioFileData output;
-    output.sampleRate = input.sampleRate;
-    output.bitsPerSample = input.bitsPerSample;
+    output.sampleRate = layout.sampleRate;
+    output.bitsPerSample = options.floatOutput ? 32 : layout.bitsPerSample;
+    output.isFloat = options.floatOutput || layout.isFloat;
     {
-        const bool longFile = input.audio.getNumSamples() > input.sampleRate * progressThresholdSeconds;
-        ProgressBar bar (options.forceProgress || longFile);
-        if (! session->render (input.audio, output.audio, options.blockSize,
+        const bool longFile = input.audio.getNumSamples() > layout.sampleRate * progressThresholdSeconds;
+        ProgressBar bar (options.forceProgress || (longFile && ::isatty (STDERR_FILENO) != 0));
+        if (! session->render (input.audio, output.audio, options.blockSize, ! options.keepLatency,
                                [&bar] (double fraction) { bar.update (fraction); }, error))
             return fail (error);
     }
 
     juce::MemoryBlock state;
-    if (! options.stateOut.empty() && ! session->saveState (state, error))
+    if (stateFile != juce::File() && ! session->saveState (state, error))
         return fail (error);
 
-    // Both files are complete before either is put in place; on any failure the temporary
-    // files go and nothing is left behind.
+    // Every file is complete before any is put in place; on any failure the temporary files go
+    // and nothing new is left behind.
     juce::TemporaryFile outputTemporary (outputFile);
-    if (! writeWavInto (outputTemporary.getFile(), output, error))
+    WavWriteResult written;
+    if (! writeWav (outputTemporary.getFile(), output.audio, output.sampleRate, output.bitsPerSample, output.isFloat,
+                    written, error))
         return fail (error);
 
+    std::vector<std::pair<juce::File, juce::File>> files { { outputTemporary.getFile(), outputFile } };
     std::optional<juce::TemporaryFile> stateTemporary;
     if (stateFile != juce::File())
     {
         stateTemporary.emplace (stateFile);
         if (! stateTemporary->getFile().replaceWithData (state.getData(), state.getSize()))
             return fail ("cannot write " + stateFile.getFullPathName().toStdString());
+        files.emplace_back (stateTemporary->getFile(), stateFile);
     }
 
-    if (! outputTemporary.overwriteTargetFileWithTemporary())
-        return fail ("cannot write " + outputFile.getFullPathName().toStdString());
-    if (stateTemporary && ! stateTemporary->overwriteTargetFileWithTemporary())
-        return fail ("cannot write " + stateFile.getFullPathName().toStdString());
+    if (! putInPlace (files, error))
+        return fail (error);
+
+    const auto peak = measureLevels (output.audio).peak;
+    if (! output.isFloat && written.clippedSamples > 0)
+        warn (std::to_string (written.clippedSamples) + " samples over full scale were clipped (peak "
+              + decibelText (peak) + " dBFS); to keep them, write float with --float, or set GlobalOutputVolume "
+              + juce::String (std::ceil (juce::Decibels::gainToDecibels (peak) * 10.0f) / 10.0f, 1).toStdString()
+              + " dB or more lower");
     return 0;
 }
 
@@ -346,6 +562,7 @@ int runDemo (const Options& options)
     AudioFileData dry;
     dry.sampleRate = sampleRate;
     dry.bitsPerSample = 32;
+    dry.isFloat = true;
     dry.audio = makeDemoDrumLoop (sampleRate, seconds, 2);
     if (! writeWavFile (folder.getChildFile ("demo-input.wav"), dry, error))
         return fail (error);
@@ -353,8 +570,14 @@ int runDemo (const Options& options)
     auto decibels = [] (float gain) {
         return juce::String (juce::Decibels::gainToDecibels (gain, -150.0f), 2).paddedLeft (' ', 10);
     };
+    bool anyOverFullScale = false;
     auto row = [&] (const juce::String& setting, const juce::String& file, const Levels& levels, const juce::String& latency) {
-        std::cout << setting.paddedRight (' ', 8) << file.paddedRight (' ', 24) << decibels (levels.peak)
+        // A peak over full scale is marked: an integer file of this render would clip.
+        const bool over = levels.peak > 1.0f;
+        anyOverFullScale = anyOverFullScale || over;
+        std::cout << setting.paddedRight (' ', 8) << file.paddedRight (' ', 24)
+                  << (over ? ("+" + juce::String (juce::Decibels::gainToDecibels (levels.peak), 2) + " *").paddedLeft (' ', 10)
+                           : decibels (levels.peak))
                   << decibels (levels.rms) << decibels (levels.rms > 0.0f ? levels.peak / levels.rms : 1.0f)
                   << latency.paddedLeft (' ', 10) << "\n";
     };
@@ -379,7 +602,8 @@ int runDemo (const Options& options)
         AudioFileData wet;
         wet.sampleRate = sampleRate;
         wet.bitsPerSample = 32;
-        if (! session->render (dry.audio, wet.audio, options.blockSize, {}, error))
+        wet.isFloat = true;
+        if (! session->render (dry.audio, wet.audio, options.blockSize, ! options.keepLatency, {}, error))
             return fail (error);
 
         const auto name = "demo-rozaz-" + juce::String (rozaz, 2) + ".wav";
@@ -388,6 +612,9 @@ int runDemo (const Options& options)
 
         row (juce::String (rozaz, 2), name, measureLevels (wet.audio), juce::String (session->instance().latencySamples()));
     }
+    std::cout << "\nThe files are 32-bit float; the latency is " << (options.keepLatency ? "kept" : "compensated") << ".\n";
+    if (anyOverFullScale)
+        std::cout << "* peak above full scale (0 dBFS): a 16- or 24-bit file of this render would clip.\n";
     return 0;
 }
 } // namespace
@@ -402,6 +629,11 @@ int main (int argc, char** argv)
     if (options->help)
     {
         std::cout << usageText;
+        return 0;
+    }
+    if (options->version)
+    {
+        std::cout << programName << " " << DRAVIK_VERSION << "\n";
         return 0;
     }
 

@@ -467,6 +467,33 @@ TEST (PluginCoreRendering, AudioPathAllocatesNothing)
     EXPECT_EQ (counter.count(), 0u);
 }
 
+TEST (PluginCoreRendering, MonoBlocksThroughTheOversamplerMatchOneChannelOfStereo)
+{
+    // The oversampler is built for two channels; a mono block must come out as either channel of
+    // a stereo block carrying the same audio on both.
+    auto run = [] (int channels)
+    {
+        TestFactory factory;
+        factory.caps.oversamplingFactor = 4;
+        factory.moduleLatencies = { 12 };
+        CoreFixture f (factory);
+        auto s = renderSpec (48000.0, 256);
+        f.core.prepare (s);
+        auto input = noise (1, 3000, 7);
+        input.setSize (channels, 3000, true);
+        if (channels == 2)
+            input.copyFrom (1, 0, input, 0, 0, 3000);
+        return renderInBlocks (f.core, input, 256);
+    };
+
+    const auto mono = run (1);
+    const auto stereo = run (2);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 3000; ++i)
+            ASSERT_EQ (mono.getSample (0, i), stereo.getSample (ch, i)) << ch << " " << i;
+    EXPECT_GT (mono.getMagnitude (0, 1000, 2000), 0.1f);
+}
+
 //==============================================================================
 TEST (PluginCoreState, SaveThenLoadRestoresEveryParameterAndLocation)
 {
@@ -598,40 +625,86 @@ TEST (PluginCoreState, AbSwitchRestoresAAndLoadsClearUndoHistory)
     EXPECT_FALSE (tree.undoManager->canUndo());
 }
 
-TEST (PluginCoreState, UnknownParameterIdSurvivesLoadAndSave)
+TEST (PluginCoreState, WhatTheTreeDoesNotKnowIsNotSavedAgain)
 {
     TestFactory factory;
     CoreFixture f (factory);
     juce::XmlElement chunk ("Test_Product");
-    f.core.saveState (&chunk, true);
-    auto* extra = chunk.getChildByName ("Parameters")->createNewChildElement ("PARAM");
-    extra->setAttribute ("id", "FromAFutureVersion");
-    extra->setAttribute ("value", "0.5");
+    auto* params = chunk.createNewChildElement ("Parameters");
+    params->setAttribute ("stray", "x");
+    auto param = [params] (const juce::String& tag, const juce::String& id, const juce::String& value)
+    {
+        auto* p = params->createNewChildElement (tag);
+        p->setAttribute ("id", id);
+        p->setAttribute ("value", value);
+        return p;
+    };
+    param ("PARAM", "FromAFutureVersion", "0.5");
+    param ("PARAM", "InputGain", "2")->setAttribute ("extra", "y");
+    param ("PARAM", "InputGain", "3"); // the last one wins, as in the tree itself
+    auto* nest = param ("PARAM", "M0Amount", "0.75");
+    for (int i = 0; i < 3000; ++i)
+        nest = nest->createNewChildElement ("deep"); // 3000 levels in memory: no parser involved
+    params->createNewChildElement ("Unknown")->setAttribute ("big", juce::String::repeatedString ("z", 140000));
 
     f.core.loadState (&chunk, true);
+    EXPECT_EQ (f.raw ("InputGain"), 3.0f);
+    EXPECT_EQ (f.raw ("M0Amount"), 0.75f);
+
     juce::XmlElement again ("Test_Product");
     f.core.saveState (&again, true);
+    auto* saved = again.getChildByName ("Parameters");
+    ASSERT_NE (saved, nullptr);
+    EXPECT_EQ (saved->getNumAttributes(), 0);
+    EXPECT_EQ (saved->getNumChildElements(), 7); // one per parameter of the tree
 
-    bool found = false;
-    for (auto* p : again.getChildByName ("Parameters")->getChildIterator())
-        found = found || p->getStringAttribute ("id") == "FromAFutureVersion";
-    EXPECT_TRUE (found);
+    juce::StringArray ids;
+    for (auto* p : saved->getChildIterator())
+    {
+        EXPECT_EQ (p->getTagName(), "PARAM");
+        EXPECT_EQ (p->getNumChildElements(), 0) << p->getStringAttribute ("id");
+        EXPECT_FALSE (p->hasAttribute ("extra"));
+        ids.add (p->getStringAttribute ("id"));
+    }
+    EXPECT_FALSE (ids.contains ("FromAFutureVersion"));
+    ids.removeDuplicates (false);
+    EXPECT_EQ (ids.size(), 7);
+    EXPECT_LT (again.toString().length(), 2000);
 }
 
-TEST (PluginCoreState, NonFiniteStoredValueLeavesParameterAtDefault)
+TEST (PluginCoreState, UnreadableStoredValueLeavesParameterAtDefault)
 {
-    for (auto bad : { "nan", "inf", "-inf" })
+    // Non-finite values would pass every clamp; text that is no number would read as 0.
+    for (auto bad : { "nan", "inf", "-inf", "junk", "", "0,5", "1e300", "-1e39", "5 dB" })
     {
         TestFactory factory;
         CoreFixture f (factory);
         f.set ("InputGain", 7.0f);
+        f.set ("M0Amount", 0.5f);
         juce::XmlElement chunk ("Test_Product");
-        auto* p = chunk.createNewChildElement ("Parameters")->createNewChildElement ("PARAM");
-        p->setAttribute ("id", "InputGain");
-        p->setAttribute ("value", bad);
+        auto* parameters = chunk.createNewChildElement ("Parameters");
+        for (auto id : { "InputGain", "M0Amount" })
+        {
+            auto* p = parameters->createNewChildElement ("PARAM");
+            p->setAttribute ("id", id);
+            p->setAttribute ("value", bad);
+        }
 
         f.core.loadState (&chunk, true);
         EXPECT_EQ (f.raw ("InputGain"), 0.0f) << bad;
-        EXPECT_TRUE (std::isfinite (f.raw ("InputGain")));
+        EXPECT_EQ (f.raw ("M0Amount"), 0.25f) << bad;
+    }
+
+    // Numbers in every form the tree writes still load.
+    for (auto [text, value] : { std::pair { " -4.5 ", -4.5f }, { "-1e1", -10.0f }, { "+2", 2.0f }, { "3.", 3.0f } })
+    {
+        TestFactory factory;
+        CoreFixture f (factory);
+        juce::XmlElement chunk ("Test_Product");
+        auto* p = chunk.createNewChildElement ("Parameters")->createNewChildElement ("PARAM");
+        p->setAttribute ("id", "InputGain");
+        p->setAttribute ("value", text);
+        f.core.loadState (&chunk, true);
+        EXPECT_FLOAT_EQ (f.raw ("InputGain"), value) << text;
     }
 }

@@ -6,6 +6,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdlib>
+#include <memory>
+#include <thread>
 
 namespace
 {
@@ -98,4 +100,33 @@ TEST (DisplayScale, DefaultManagerFollowsTheMainDisplay)
     const double expected = display != nullptr ? display->scale : 1.0;
     EXPECT_EQ (korv::platform::mainDisplayScale(), expected);
     EXPECT_EQ (korv::ImageManager().isHighResolution(), expected == 2.0);
+}
+
+TEST (DisplayScale, BuiltOffTheMessageThreadTheManagerAsksTheDisplayOnlyOnIt)
+{
+    // A host may build an instance on a thread of its own; JUCE's desktop belongs to the message
+    // thread. Made to look like a two-times display here, so that an answer from the display
+    // shows.
+    juce::Desktop::getInstance().setGlobalScaleFactor (2.0f);
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    const bool twoTimes = display != nullptr && display->scale == 2.0;
+
+    std::unique_ptr<korv::ImageManager> manager;
+    double scaleThere = 0.0;
+    bool highThere = true;
+    std::thread host ([&]
+    {
+        manager = std::make_unique<korv::ImageManager>();
+        highThere = manager->isHighResolution();
+        scaleThere = korv::platform::mainDisplayScale();
+    });
+    host.join();
+
+    EXPECT_FALSE (highThere);
+    EXPECT_EQ (scaleThere, 1.0);
+
+    // Here, on the message thread, the display is asked at the first use.
+    EXPECT_EQ (manager->isHighResolution(), twoTimes);
+    EXPECT_EQ (korv::platform::mainDisplayScale(), twoTimes ? 2.0 : 1.0);
+    juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
 }

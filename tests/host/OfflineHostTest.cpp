@@ -2,12 +2,14 @@
 
 #include "host/HostDoubles.h"
 #include "support/TestEnvironment.h"
+#include "support/TestSignals.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <optional>
 
 using namespace dravik::test;
@@ -33,6 +35,10 @@ Run runHost (const juce::StringArray& arguments, const juce::File& workingFolder
     if (process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
     {
         run.output = process.readAllProcessOutput();
+       #if JUCE_DEBUG
+        // A Debug build of JUCE prints its version when the program starts; that line is not ours.
+        run.output = run.output.replace (juce::SystemStats::getJUCEVersion() + "\n", {});
+       #endif
         process.waitForProcessToFinish (60000);
         run.exitCode = int (process.getExitCode());
     }
@@ -71,6 +77,69 @@ WavContent readWav (const juce::File& file)
     return content;
 }
 
+// The raw bytes of a WAV file, every header field as given, for files no writer would make.
+struct RawWav
+{
+    std::uint16_t tag = 1;
+    std::uint32_t channels = 2;
+    std::uint32_t rate = 48000;
+    std::uint32_t bits = 16;
+    std::int64_t blockAlign = -1;          // -1: channels * bits / 8
+    std::int64_t declaredDataBytes = -1;   // -1: the bytes given
+    std::vector<std::uint8_t> data;
+
+    juce::MemoryBlock bytes() const
+    {
+        juce::MemoryOutputStream out;
+        const auto align = blockAlign >= 0 ? std::uint32_t (blockAlign) : channels * bits / 8;
+        out.write ("RIFF", 4);
+        out.writeInt (int (36 + data.size()));
+        out.write ("WAVEfmt ", 8);
+        out.writeInt (16);
+        out.writeShort (short (tag));
+        out.writeShort (short (channels));
+        out.writeInt (int (rate));
+        out.writeInt (int (rate * align));
+        out.writeShort (short (align));
+        out.writeShort (short (bits));
+        out.write ("data", 4);
+        out.writeInt (int (declaredDataBytes >= 0 ? std::uint32_t (declaredDataBytes) : std::uint32_t (data.size())));
+        out.write (data.data(), data.size());
+        return out.getMemoryBlock();
+    }
+
+    void writeTo (const juce::File& file) const { file.replaceWithData (bytes().getData(), bytes().getSize()); }
+};
+
+std::vector<std::uint8_t> pcm16 (const juce::AudioBuffer<float>& audio)
+{
+    std::vector<std::uint8_t> bytes;
+    for (int i = 0; i < audio.getNumSamples(); ++i)
+        for (int ch = 0; ch < audio.getNumChannels(); ++ch)
+        {
+            const auto k = std::int16_t (std::lround (juce::jlimit (-1.0f, 32767.0f / 32768.0f, audio.getSample (ch, i)) * 32768.0f));
+            bytes.push_back (std::uint8_t (k & 0xff));
+            bytes.push_back (std::uint8_t ((k >> 8) & 0xff));
+        }
+    return bytes;
+}
+
+// The format tag of a file as this suite's writers and the program write it (canonical header).
+int formatTagOf (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    return bytes.getSize() > 21 ? int (std::uint8_t (bytes[20])) | (int (std::uint8_t (bytes[21])) << 8) : -1;
+}
+
+std::vector<juce::String> lines (const juce::String& text)
+{
+    std::vector<juce::String> result;
+    for (const auto& line : juce::StringArray::fromLines (text.trimEnd()))
+        result.push_back (line);
+    return result;
+}
+
 juce::StringArray fileNamesIn (const juce::File& folder)
 {
     juce::StringArray names;
@@ -83,7 +152,7 @@ juce::StringArray fileNamesIn (const juce::File& folder)
 }
 } // namespace
 
-TEST (OfflineHost, OutputHasTheInputsShapeAndBypassedItIsTheInputDelayedBy61Samples)
+TEST (OfflineHost, OutputLinesUpWithTheInputAndBypassedIsTheInput)
 {
     const struct
     {
@@ -101,16 +170,26 @@ TEST (OfflineHost, OutputHasTheInputsShapeAndBypassedItIsTheInputDelayedBy61Samp
         writeWav (folder.getChildFile ("in.wav"), input, shape.rate, shape.bits);
         const auto original = readWav (folder.getChildFile ("in.wav"));   // as quantised in the file
 
-        const auto run = runHost ({ "--set", "DravRozaz=0.5", "--set", "GlobalBypass=1", "--block", "300",
-                                    "in.wav", "out.wav" }, folder);
+        // The instance's bypass gives the input back, in time and to the bit.
+        auto run = runHost ({ "--force", "--set", "DravRozaz=0.9", "--set", "GlobalBypass=1", "--block", "300",
+                              "in.wav", "out.wav" }, folder);
         ASSERT_EQ (run.exitCode, 0) << run.output;
-
-        const auto out = readWav (folder.getChildFile ("out.wav"));
+        EXPECT_EQ (run.output, "");
+        auto out = readWav (folder.getChildFile ("out.wav"));
         ASSERT_EQ (out.audio.getNumChannels(), shape.channels);
         ASSERT_EQ (out.audio.getNumSamples(), shape.length);
         EXPECT_EQ (out.rate, shape.rate);
         EXPECT_EQ (out.bits, shape.bits);
+        EXPECT_EQ (formatTagOf (folder.getChildFile ("out.wav")), shape.bits == 32 ? 3 : 1);
+        for (int ch = 0; ch < shape.channels; ++ch)
+            for (int i = 0; i < shape.length; ++i)
+                ASSERT_EQ (out.audio.getSample (ch, i), original.audio.getSample (ch, i)) << "channel " << ch << " sample " << i;
 
+        // --keep-latency writes the stream as it comes: 61 samples late, the end cut off.
+        run = runHost ({ "--force", "--keep-latency", "--set", "GlobalBypass=1", "--block", "300", "in.wav", "out.wav" }, folder);
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        out = readWav (folder.getChildFile ("out.wav"));
+        ASSERT_EQ (out.audio.getNumSamples(), shape.length);
         for (int ch = 0; ch < shape.channels; ++ch)
             for (int i = 0; i < shape.length; ++i)
                 ASSERT_EQ (out.audio.getSample (ch, i), i < 61 ? 0.0f : original.audio.getSample (ch, i - 61))
@@ -118,26 +197,233 @@ TEST (OfflineHost, OutputHasTheInputsShapeAndBypassedItIsTheInputDelayedBy61Samp
     }
 }
 
-TEST (OfflineHost, MasterBypassAndStateFilesWork)
+TEST (OfflineHost, AnImpulseComesOutAtItsOwnIndex)
+{
+    // Bypassed, exactly there. Processed, the band split's crossovers add their own phase delay
+    // (about 23 microseconds: one sample at 48 kHz) to the latency the plug-in reports.
+    const struct
+    {
+        const char* setting;
+        int lateBy;
+    } settings[] = { { "GlobalBypass=1", 0 }, { "DravRozaz=0.5", 1 }, { "DravRozaz=1", 1 } };
+
+    const auto folder = testHome();
+    for (const int at : { 0, 1000, 4799 })
+    {
+        juce::AudioBuffer<float> impulse (2, 5000);
+        impulse.clear();
+        impulse.setSample (0, at, 0.5f);
+        impulse.setSample (1, at, -0.5f);
+        writeWav (folder.getChildFile ("impulse.wav"), impulse, 48000.0, 32);
+
+        for (const auto& setting : settings)
+            for (const bool keepLatency : { false, true })
+            {
+                juce::StringArray arguments { "--force", "--set", setting.setting, "--block", "512", "impulse.wav", "out.wav" };
+                if (keepLatency)
+                    arguments.add ("--keep-latency");
+                const auto run = runHost (arguments, folder);
+                ASSERT_EQ (run.exitCode, 0) << run.output;
+                const auto out = readWav (folder.getChildFile ("out.wav"));
+                ASSERT_EQ (out.audio.getNumSamples(), 5000);
+                for (int ch = 0; ch < 2; ++ch)
+                {
+                    int loudest = 0;
+                    for (int i = 0; i < 5000; ++i)
+                        if (std::abs (out.audio.getSample (ch, i)) > std::abs (out.audio.getSample (ch, loudest)))
+                            loudest = i;
+                    EXPECT_EQ (loudest, at + setting.lateBy + (keepLatency ? 61 : 0))
+                        << setting.setting << (keepLatency ? ", latency kept" : "") << ", channel " << ch;
+                }
+            }
+    }
+}
+
+TEST (OfflineHost, MasterBypassGivesTheInputBack)
+{
+    const auto folder = testHome();
+    const auto input = noise (2, 48000 / 4, 3);
+    writeWav (folder.getChildFile ("in.wav"), input, 48000.0, 32);
+
+    // The host's bypass delays by the latency the instance reports, which the render compensates.
+    const auto run = runHost ({ "--bypass", "--set", "DravRozaz=1", "in.wav", "bypassed.wav" }, folder);
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto bypassed = readWav (folder.getChildFile ("bypassed.wav"));
+    ASSERT_EQ (bypassed.audio.getNumSamples(), input.getNumSamples());
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            ASSERT_EQ (bypassed.audio.getSample (ch, i), input.getSample (ch, i)) << "channel " << ch << " sample " << i;
+}
+
+TEST (OfflineHost, IntegerOutputThatClipsIsReportedAndFloatOutputKeepsThePeaks)
+{
+    const auto folder = testHome();
+    writeWav (folder.getChildFile ("drums.wav"), makeDrumLoop (48000.0, 1.0, 0.5f), 48000.0, 24);
+
+    auto run = runHost ({ "--set", "DravRozaz=1", "drums.wav", "fixed.wav" }, folder);
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto warning = lines (run.output);
+    ASSERT_EQ (warning.size(), 1u) << run.output;
+    EXPECT_TRUE (warning[0].startsWith ("dravik-offline: warning: ")) << run.output;
+    EXPECT_TRUE (warning[0].contains ("--float") && warning[0].contains ("GlobalOutputVolume")) << run.output;
+
+    // The count is that of the samples pinned at full scale, the peak that of the render.
+    const auto fixed = readWav (folder.getChildFile ("fixed.wav"));
+    int pinned = 0;
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < fixed.audio.getNumSamples(); ++i)
+            pinned += std::abs (fixed.audio.getSample (ch, i)) >= 8388607.0f / 8388608.0f ? 1 : 0;
+    EXPECT_GT (pinned, 10);
+    EXPECT_TRUE (warning[0].contains (juce::String (pinned) + " samples over full scale")) << pinned << "\n" << run.output;
+
+    run = runHost ({ "--set", "DravRozaz=1", "--float", "drums.wav", "float.wav" }, folder);
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_EQ (run.output, "");
+    EXPECT_EQ (formatTagOf (folder.getChildFile ("float.wav")), 3);
+    const auto floating = readWav (folder.getChildFile ("float.wav"));
+    const auto peak = floating.audio.getMagnitude (0, floating.audio.getNumSamples());
+    EXPECT_GT (peak, 1.0f);
+    EXPECT_TRUE (warning[0].contains ("(peak +" + juce::String (juce::Decibels::gainToDecibels (peak), 2) + " dBFS)"))
+        << run.output;
+}
+
+TEST (OfflineHost, SampleFormatsAreKept)
+{
+    const auto folder = testHome();
+    const auto input = noise (1, 3000, 9);
+    const struct
+    {
+        int tag, bits;
+        const char* option;
+        int expectedTag, expectedBits;
+    } cases[] = { { 1, 8, nullptr, 1, 8 },   { 1, 16, nullptr, 1, 16 }, { 1, 24, nullptr, 1, 24 },
+                  { 1, 32, nullptr, 1, 32 }, { 3, 32, nullptr, 3, 32 }, { 1, 16, "--float", 3, 32 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.bits) + " bits, tag " + juce::String (c.tag));
+        RawWav wav;
+        wav.tag = std::uint16_t (c.tag);
+        wav.channels = 1;
+        wav.bits = std::uint32_t (c.bits);
+        for (int i = 0; i < input.getNumSamples(); ++i)
+        {
+            const auto x = double (input.getSample (0, i));
+            if (c.tag == 3)
+            {
+                const auto f = float (x);
+                std::uint32_t word;
+                std::memcpy (&word, &f, 4);
+                for (int b = 0; b < 4; ++b)
+                    wav.data.push_back (std::uint8_t (word >> (8 * b)));
+            }
+            else
+            {
+                const auto k = std::int64_t (std::floor (x * double (std::int64_t (1) << (c.bits - 1))));
+                const auto word = std::uint32_t (c.bits == 8 ? k + 128 : k);
+                for (int b = 0; b < c.bits / 8; ++b)
+                    wav.data.push_back (std::uint8_t (word >> (8 * b)));
+            }
+        }
+        wav.writeTo (folder.getChildFile ("in.wav"));
+
+        juce::StringArray arguments { "--force", "--set", "GlobalBypass=1", "in.wav", "out.wav" };
+        if (c.option != nullptr)
+            arguments.insert (0, c.option);
+        const auto run = runHost (arguments, folder);
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_EQ (formatTagOf (folder.getChildFile ("out.wav")), c.expectedTag);
+        const auto in = readWav (folder.getChildFile ("in.wav"));
+        const auto out = readWav (folder.getChildFile ("out.wav"));
+        EXPECT_EQ (out.bits, c.expectedBits);
+        ASSERT_EQ (out.audio.getNumSamples(), input.getNumSamples());
+        // Bypassed, the samples come back as the file held them (32-bit integers to float precision).
+        const float tolerance = c.bits == 32 && c.tag == 1 ? 1.0e-7f : 0.0f;
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            ASSERT_NEAR (out.audio.getSample (0, i), in.audio.getSample (0, i), tolerance) << "sample " << i;
+    }
+}
+
+TEST (OfflineHost, AFileCutShortIsRenderedForWhatItHolds)
+{
+    const auto folder = testHome();
+    RawWav wav;
+    wav.data = pcm16 (noise (2, 1000, 4));
+
+    for (const std::int64_t declared : { std::int64_t (4000 * 4), std::int64_t (0xffffffff) })
+    {
+        SCOPED_TRACE (declared);
+        wav.declaredDataBytes = declared;
+        wav.writeTo (folder.getChildFile ("short.wav"));
+        const auto started = juce::Time::getMillisecondCounter();
+        const auto run = runHost ({ "--force", "short.wav", "out.wav" }, folder);
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_LT (juce::Time::getMillisecondCounter() - started, 20000u);
+        const auto warning = lines (run.output);
+        ASSERT_EQ (warning.size(), 1u) << run.output;
+        EXPECT_TRUE (warning[0].contains ("warning: ") && warning[0].contains ("cut short")
+                     && warning[0].contains ("holds 1000 of the " + juce::String (declared / 4) + " samples"))
+            << run.output;
+        EXPECT_EQ (readWav (folder.getChildFile ("out.wav")).audio.getNumSamples(), 1000);
+    }
+}
+
+TEST (OfflineHost, EightKilohertzFilesComeOutFinite)
+{
+    const auto folder = testHome();
+    writeWav (folder.getChildFile ("low.wav"), makeDrumLoop (8000.0, 1.0, 0.3f, 1), 8000.0, 32);
+    const auto run = runHost ({ "low.wav", "out.wav" }, folder);
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto out = readWav (folder.getChildFile ("out.wav"));
+    ASSERT_EQ (out.audio.getNumSamples(), 8000);
+    for (int i = 0; i < 8000; ++i)
+        ASSERT_TRUE (std::isfinite (out.audio.getSample (0, i))) << i;
+    EXPECT_GT (out.audio.getRMSLevel (0, 0, 8000), 0.01f);
+}
+
+TEST (OfflineHost, ProgressShowsOnATerminalOrWhenAsked)
+{
+    // Eleven seconds: long enough that a terminal would get the bar.
+    const auto folder = testHome();
+    writeWav (folder.getChildFile ("long.wav"), noise (1, 8000 * 11, 5), 8000.0, 32);
+    auto run = runHost ({ "long.wav", "quiet.wav" }, folder);
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_EQ (run.output, "");
+    run = runHost ({ "--progress", "long.wav", "shown.wav" }, folder);
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (run.output.contains ("100%")) << run.output;
+}
+
+TEST (OfflineHost, ForceReplacesTheOutputs)
+{
+    const auto folder = testHome();
+    writeWav (folder.getChildFile ("in.wav"), noise (2, 2000), 48000.0, 16);
+    folder.getChildFile ("out.wav").replaceWithText ("old");
+    folder.getChildFile ("state.bin").replaceWithText ("old");
+
+    const auto run = runHost ({ "--force", "--set", "DravRozaz=0.7", "--state-out", "state.bin", "in.wav", "out.wav" }, folder);
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_EQ (readWav (folder.getChildFile ("out.wav")).audio.getNumSamples(), 2000);
+    EXPECT_GT (folder.getChildFile ("state.bin").getSize(), 3);
+    // No backup or temporary file stays behind, hidden or not.
+    juce::StringArray all;
+    for (const auto& f : folder.findChildFiles (juce::File::findFiles, false, "*"))
+        all.add (f.getFileName());
+    all.sort (false);
+    EXPECT_EQ (all.joinIntoString (" "), "in.wav out.wav state.bin");
+}
+
+TEST (OfflineHost, StateFilesCarryTheSettings)
 {
     const auto folder = testHome();
     const auto input = noise (2, 48000 / 2, 3);
     writeWav (folder.getChildFile ("in.wav"), input, 48000.0, 32);
 
-    // The host's bypass hands the input back as it is, in time with the processed stream.
-    auto run = runHost ({ "--bypass", "--set", "DravRozaz=1", "in.wav", "bypassed.wav" }, folder);
-    ASSERT_EQ (run.exitCode, 0) << run.output;
-    const auto bypassed = readWav (folder.getChildFile ("bypassed.wav"));
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < input.getNumSamples(); ++i)
-            ASSERT_EQ (bypassed.audio.getSample (ch, i), i >= 61 ? input.getSample (ch, i - 61) : 0.0f);
-
     // Settings saved with one render and restored in the next give the same audio.
-    run = runHost ({ "--set", "DravRozaz=0.9", "--set", "InputGain=3", "--state-out", "state.bin", "in.wav", "a.wav" }, folder);
+    auto run = runHost ({ "--set", "DravRozaz=0.9", "--set", "InputGain=3", "--state-out", "state.bin", "in.wav", "a.wav" }, folder);
     ASSERT_EQ (run.exitCode, 0) << run.output;
-    run = runHost ({ "--state-in", "state.bin", "--progress", "in.wav", "b.wav" }, folder);
+    run = runHost ({ "--state-in", "state.bin", "in.wav", "b.wav" }, folder);
     ASSERT_EQ (run.exitCode, 0) << run.output;
-    EXPECT_TRUE (run.output.contains ("100%"));
 
     const auto a = readWav (folder.getChildFile ("a.wav"));
     const auto b = readWav (folder.getChildFile ("b.wav"));
@@ -153,14 +439,42 @@ TEST (OfflineHost, MasterBypassAndStateFilesWork)
     EXPECT_GT (fromInput, 0.01f);   // the settings did something
 }
 
-TEST (OfflineHost, BadInputGetsOneLineAndLeavesNoFileBehind)
+TEST (OfflineHost, MistakesAndHostileFilesGetOneLineAndLeaveNoFileBehind)
 {
     const auto folder = testHome();
     writeWav (folder.getChildFile ("in.wav"), noise (2, 2000), 48000.0, 32);
     writeWav (folder.getChildFile ("three.wav"), noise (3, 2000), 48000.0, 32);
     folder.getChildFile ("text.wav").replaceWithText ("this is not audio\n");
     folder.getChildFile ("empty.bin").create();
+    folder.getChildFile ("junk.bin").replaceWithText ("<not a state/>");
+    folder.getChildFile ("existing.wav").replaceWithText ("keep me");
+    folder.getChildFile ("folder.wav").createDirectory();
+    folder.getChildFile ("in.wav").createSymbolicLink (folder.getChildFile ("alias.wav"), true);
+
+    const auto someAudio = pcm16 (noise (2, 500, 2));
+    auto hostile = [&] (const char* name, std::uint16_t tag, std::uint32_t channels, std::uint32_t bits,
+                        std::int64_t blockAlign = -1) {
+        RawWav wav;
+        wav.tag = tag;
+        wav.channels = channels;
+        wav.bits = bits;
+        wav.blockAlign = blockAlign;
+        wav.data = someAudio;
+        wav.writeTo (folder.getChildFile (name));
+    };
+    hostile ("mulaw.wav", 7, 2, 8);
+    hostile ("alaw.wav", 6, 1, 8);
+    hostile ("12bit.wav", 1, 2, 12, 4);
+    hostile ("64float.wav", 3, 1, 64);
+    hostile ("65535ch.wav", 1, 65535, 16);
+    hostile ("32768ch.wav", 1, 32768, 16);
+    hostile ("32768ch-8bit.wav", 1, 32768, 8);
+    hostile ("zero-ch.wav", 1, 0, 16, 0);
+    hostile ("bad-align.wav", 1, 2, 16, 3);
+    folder.getChildFile ("riff-only.wav").replaceWithData ("RIFF\0\0\0\0WAVE", 12);
+
     const auto before = fileNamesIn (folder);
+    const auto inPath = folder.getChildFile ("in.wav").getFullPathName();
 
     const struct
     {
@@ -170,18 +484,45 @@ TEST (OfflineHost, BadInputGetsOneLineAndLeavesNoFileBehind)
     } cases[] = {
         { "missing input", { "missing.wav", "out.wav" }, "no such input file" },
         { "not a WAV file", { "text.wav", "out.wav" }, "is not a WAV file" },
-        { "unknown parameter", { "--set", "DravNope=1", "in.wav", "out.wav" }, "unknown parameter ID" },
+        { "header only", { "riff-only.wav", "out.wav" }, "is not a WAV file" },
+        { "mu-law", { "mulaw.wav", "out.wav" }, "is in mu-law encoding, which is not supported" },
+        { "A-law", { "alaw.wav", "out.wav" }, "is in A-law encoding, which is not supported" },
+        { "12-bit", { "12bit.wav", "out.wav" }, "has 12-bit samples, which is not supported" },
+        { "64-bit float", { "64float.wav", "out.wav" }, "has 64-bit float samples, which is not supported" },
+        { "65,535 channels", { "65535ch.wav", "out.wav" }, "has a broken format chunk (65535 channels" },
+        { "32,768 channels", { "32768ch.wav", "out.wav" }, "has a broken format chunk (32768 channels" },
+        { "32,768 channels of 8 bits", { "32768ch-8bit.wav", "out.wav" }, "unsupported channel count 32768 (the plug-in takes 1 or 2)" },
+        { "no channels", { "zero-ch.wav", "out.wav" }, "broken format chunk" },
+        { "frame size off", { "bad-align.wav", "out.wav" }, "broken format chunk" },
+        { "three channels", { "three.wav", "out.wav" }, "unsupported channel count 3" },
+        { "unknown parameter", { "--set", "DravRozas=1", "in.wav", "out.wav" }, "unknown parameter ID \"DravRozas\" (nearest: DravRozaz; --info" },
         { "value above range", { "--set", "DravRozaz=1.5", "in.wav", "out.wav" }, "out of range" },
         { "value below range", { "--set", "InputGain=-16", "in.wav", "out.wav" }, "out of range" },
         { "value not a number", { "--set", "DravRozaz=lots", "in.wav", "out.wav" }, "not a number" },
         { "missing state file", { "--state-in", "nowhere.bin", "in.wav", "out.wav" }, "cannot read the state file" },
         { "empty state file", { "--state-in", "empty.bin", "in.wav", "out.wav" }, "cannot read the state file" },
         { "state file is a folder", { "--state-in", ".", "in.wav", "out.wav" }, "cannot read the state file" },
-        { "three channels", { "three.wav", "out.wav" }, "unsupported channel count 3" },
+        { "state file of junk", { "--state-in", "junk.bin", "in.wav", "out.wav" }, "changes no parameter" },
+        { "state file that is audio", { "--state-in", "in.wav", "in.wav", "out.wav" }, "changes no parameter" },
         { "block of zero", { "--block", "0", "in.wav", "out.wav" }, "--block" },
         { "no output folder", { "in.wav", "nowhere/out.wav" }, "no folder for the output file" },
+        { "output exists", { "in.wav", "existing.wav" }, "existing.wav exists; give --force to replace it" },
+        { "output is the input", { "--force", "in.wav", "in.wav" }, "is the input file" },
+        { "output is the input, spelt otherwise", { "--force", "in.wav", "../" + folder.getFileName() + "/./in.wav" }, "is the input file" },
+        { "output is the input by its full path", { "--force", "in.wav", inPath }, "is the input file" },
+        { "output is a link to the input", { "--force", "in.wav", "alias.wav" }, "is the input file" },
+        { "output is a folder", { "--force", "in.wav", "folder.wav" }, "is a folder" },
+        { "state out is the input", { "--force", "--state-out", "in.wav", "in.wav", "out.wav" }, "is the input file" },
+        { "state out is the output", { "--state-out", "out.wav", "in.wav", "out.wav" }, "are both" },
+        { "state out is a folder", { "--force", "--state-out", "folder.wav", "in.wav", "out.wav" }, "is a folder" },
+        { "state out exists", { "--state-out", "existing.wav", "in.wav", "out.wav" }, "exists; give --force" },
         { "state out with unknown parameter", { "--state-out", "s.bin", "--set", "X=1", "in.wav", "out.wav" }, "unknown parameter" },
         { "output without input", { "in.wav" }, "give an input and an output" },
+        { "info with set", { "--info", "--set", "DravRozaz=1" }, "--set does not go with --info" },
+        { "info with files", { "--info", "in.wav", "out.wav" }, "does not go with --info" },
+        { "demo with set", { "--set", "DravRozaz=1" }, "--set goes with an input and an output file" },
+        { "demo folder with files", { "--demo", "d", "in.wav", "out.wav" }, "are for the demo" },
+        { "unknown option", { "--frobnicate" }, "unknown option --frobnicate" },
     };
 
     for (const auto& c : cases)
@@ -189,24 +530,64 @@ TEST (OfflineHost, BadInputGetsOneLineAndLeavesNoFileBehind)
         SCOPED_TRACE (c.name);
         const auto run = runHost (c.arguments, folder);
         EXPECT_NE (run.exitCode, 0);
-        const auto lines = juce::StringArray::fromLines (run.output.trimEnd());
-        EXPECT_EQ (lines.size(), 1) << run.output;
+        EXPECT_LT (run.exitCode, 128) << "killed by a signal";
+        EXPECT_EQ (lines (run.output).size(), 1u) << run.output;
         EXPECT_TRUE (run.output.startsWith ("dravik-offline: ")) << run.output;
         EXPECT_TRUE (run.output.contains (c.message)) << run.output;
         EXPECT_EQ (fileNamesIn (folder).joinIntoString (" "), before.joinIntoString (" "));
     }
+    EXPECT_EQ (folder.getChildFile ("existing.wav").loadFileAsString(), "keep me");
+    EXPECT_EQ (readWav (folder.getChildFile ("in.wav")).audio.getNumSamples(), 2000);
 }
 
-TEST (OfflineHost, PrintsTheRegistration)
+TEST (OfflineHost, AStateAtTheDefaultsRestoresNothing)
+{
+    const auto folder = testHome();
+    writeWav (folder.getChildFile ("in.wav"), noise (2, 2000), 48000.0, 32);
+    ASSERT_EQ (runHost ({ "--state-out", "defaults.bin", "in.wav", "a.wav" }, folder).exitCode, 0);
+    const auto run = runHost ({ "--state-in", "defaults.bin", "in.wav", "b.wav" }, folder);
+    EXPECT_EQ (run.exitCode, 1);
+    EXPECT_TRUE (run.output.contains ("changes no parameter")) << run.output;
+    EXPECT_FALSE (folder.getChildFile ("b.wav").exists());
+}
+
+TEST (OfflineHost, PrintsTheRegistrationAndWhichParametersChangeTheSound)
 {
     const auto run = runHost ({ "--info" }, testHome());
     ASSERT_EQ (run.exitCode, 0) << run.output;
-    for (const auto* text : { "com.Korvane.DravikFree", "manufacturer:    Korvane", "\"Dravik-Free\", \"Dravik-Free\"",
+    for (const auto* text : { "com.Korvane.DravikFree", "manufacturer:    Korvane", "package name:    \"Dravik-Free\"\n",
                               "0x10001 (1.0.1)", "Dynamics", "meters:        none",
                               "component 1:   mono -> mono, native 'jcbb', offline 'jybb'",
-                              "component 2:   stereo -> stereo, native 'jccc', offline 'jycc'", "MasterBypassID",
-                              "DravRozaz" })
+                              "component 2:   stereo -> stereo, native 'jccc', offline 'jycc'" })
         EXPECT_TRUE (run.output.contains (text)) << text << "\n" << run.output;
+
+    // One row per parameter: ID, name, range, default, and a mark on those that change nothing.
+    std::map<juce::String, juce::String> rows;
+    for (const auto& line : lines (run.output))
+        if (line.startsWith ("  ") && ! line.startsWith ("   "))
+            rows[line.trim().upToFirstOccurrenceOf (" ", false, false)] = line;
+
+    const char* const sounding[] = { "GlobalBypass", "InputGain", "GlobalOutputVolume", "DravRozaz", "MasterBypassID" };
+    const char* const silent[] = { "GlobalUISize", "GlobalAB", "DravStereoLink", "DravSoftClip", "DravSolo", "DravStereoMode",
+                                   "DravMode", "DravAttack", "DravLowFrequency", "DravHighFrequency", "DravSmoother", "DravMix" };
+    for (const auto* id : sounding)
+    {
+        ASSERT_EQ (rows.count (id), 1u) << id << "\n" << run.output;
+        EXPECT_FALSE (rows[id].contains ("does not change the sound")) << rows[id];
+    }
+    for (const auto* id : silent)
+    {
+        ASSERT_EQ (rows.count (id), 1u) << id << "\n" << run.output;
+        EXPECT_TRUE (rows[id].contains ("does not change the sound")) << rows[id];
+    }
+
+    // Columns never run together: the longest name still has two spaces after it.
+    EXPECT_TRUE (rows["GlobalOutputVolume"].contains ("GlobalOutputVolume  GlobalOutputVolume  -15 to 15")) << rows["GlobalOutputVolume"];
+    EXPECT_TRUE (rows["DravRozaz"].contains ("0.5 (0 %)")) << rows["DravRozaz"];
+
+    const auto version = runHost ({ "--version" }, testHome());
+    EXPECT_EQ (version.exitCode, 0);
+    EXPECT_EQ (version.output.trimEnd(), "dravik-offline 1.0.1");
 }
 
 TEST (OfflineHost, DemoRendersTheDrumLoopAtSeveralSettings)
@@ -243,6 +624,16 @@ TEST (OfflineHost, DemoRendersTheDrumLoopAtSeveralSettings)
     EXPECT_GT (crests[2], crests[1]);
     EXPECT_TRUE (run.output.contains ("latency"));
     EXPECT_TRUE (run.output.contains (" 61\n")) << run.output;
+
+    // A peak over full scale is marked (Rozaz 1 lifts the loop's transients past 0 dBFS).
+    for (const auto& line : lines (run.output))
+    {
+        if (line.contains ("demo-rozaz-"))
+        {
+            EXPECT_EQ (line.contains (" *"), line.contains ("demo-rozaz-1.00")) << line;
+        }
+    }
+    EXPECT_TRUE (run.output.contains ("* peak above full scale")) << run.output;
 }
 
 TEST (OfflineHost, EditorSnapshotPaintsThePanelAtEveryGuiSizeWithoutADisplay)

@@ -22,9 +22,10 @@ fail=0
 head -n 1 "$work/info.txt" | grep -qxF "$uri" || { echo "first line is not the URI $uri"; fail=1; }
 grep -qE "^[[:space:]]+Name:[[:space:]]+${name}\$" "$work/info.txt" || { echo "no plug-in name \"$name\""; fail=1; }
 
-# The processor's parameters, without the one the AAX wrapper adds of its own.
+# The processor's parameters, without the one the AAX wrapper adds of its own (the table
+# starts with a line of column titles).
 "$offline_host" --plugin "$library" --info >"$work/registration.txt"
-ids=$(sed -n '/^parameters/,$p' "$work/registration.txt" | awk 'NR > 1 { print $1 }' | grep -vx MasterBypassID)
+ids=$(sed -n '/^parameters/,$p' "$work/registration.txt" | awk 'NR > 2 { print $1 }' | grep -vx MasterBypassID)
 count=$(printf '%s\n' "$ids" | grep -c .)
 [ "$count" -ge 16 ] || { echo "expected the plug-in's parameters, found $count"; fail=1; }
 

@@ -1,5 +1,6 @@
 #include "ModuleTestSupport.h"
 #include "ReferenceDravik.h"
+#include "modules/BandSplitter.h"
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -461,4 +462,68 @@ TEST (DravikFreeModule, RozazRaisesOrLowersTheCrestFactorOfDrums)
     EXPECT_GT (lifted, someLift);
     EXPECT_LT (someSoftening, centre / 1.1);
     EXPECT_LT (softened, someSoftening);
+}
+
+TEST (DravikFreeModule, HostRatesBelowTenKilohertzGiveFiniteShapedOutput)
+{
+    // The high crossover lies above the oversampled Nyquist frequency at these rates.
+    for (double rate : { 8000.0, 9000.0 })
+    {
+        const auto drums = dravik::test::makeDrumLoop (rate, 2.0, 0.3f);
+        auto render = [&] (float rozaz)
+        {
+            ModuleFixture fixture;
+            fixture.values[korv::dravRozaz] = rozaz;
+            fixture.prepare (rate, 512);
+            return fixture.process (drums, { 512 });
+        };
+
+        std::vector<double> crests;
+        for (float rozaz : { 0.0f, 0.5f, 1.0f })
+        {
+            const auto out = render (rozaz);
+            for (int ch = 0; ch < out.getNumChannels(); ++ch)
+                for (int i = 0; i < out.getNumSamples(); ++i)
+                    ASSERT_TRUE (std::isfinite (out.getSample (ch, i))) << rate << " Hz, sample " << i;
+
+            const auto level = out.getRMSLevel (0, 61, out.getNumSamples() - 61) / drums.getRMSLevel (0, 0, drums.getNumSamples());
+            EXPECT_GT (level, 0.5f) << rate << " Hz, Rozaz " << rozaz;
+            EXPECT_LT (level, 2.0f) << rate << " Hz, Rozaz " << rozaz;
+            crests.push_back (dravik::test::crestFactor (out, 61));
+        }
+        EXPECT_LT (crests[0], crests[1]) << rate;
+        EXPECT_GT (crests[2], crests[1]) << rate;
+    }
+}
+
+TEST (DravikFreeModule, CrossoversMoveOnlyWhereTheFiltersCannotRun)
+{
+    // From 11,025 Hz up the crossovers are used to the bit, so the output is what it always was;
+    // the module keeps to the literal reference there.
+    for (double rate : { 11025.0, 44100.0, 48000.0, 96000.0 })
+    {
+        EXPECT_EQ (korv::crossoverBelowNyquist (20000.0f, rate * 4), 20000.0f) << rate;
+        EXPECT_EQ (korv::crossoverBelowNyquist (40.0f, rate * 4), 40.0f) << rate;
+
+        const auto input = dravik::test::makeTestSignal (rate, 4096, 0.3f);
+        ModuleFixture fixture;
+        fixture.values[korv::dravRozaz] = 0.8f;
+        fixture.prepare (rate, 512);
+        const auto out = fixture.process (input, { 512 });
+
+        ref::ReferenceModule reference (true);
+        reference.prepare (rate, 512, 2);
+        juce::AudioBuffer<float> expected (input);
+        for (int start = 0; start < input.getNumSamples(); start += 512)
+        {
+            juce::AudioBuffer<float> block (expected.getArrayOfWritePointers(), 2, start, 512);
+            reference.render (block, 512, 0.8f);
+        }
+        EXPECT_LE (dravik::test::maxAbsDifference (out, expected), 1e-6f) << rate;
+    }
+
+    // At and above the oversampled Nyquist frequency: just below it.
+    EXPECT_EQ (korv::crossoverBelowNyquist (20000.0f, 32000.0), 14400.0f);
+    EXPECT_EQ (korv::crossoverBelowNyquist (20000.0f, 40000.0), 18000.0f);
+    EXPECT_EQ (korv::crossoverBelowNyquist (19999.0f, 40000.0), 19999.0f);
 }

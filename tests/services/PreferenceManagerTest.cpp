@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
 using namespace dravik::test;
 
 namespace
@@ -159,4 +164,32 @@ TEST_F (Preferences, GarbageAppearingAfterAReadIsNotOverwrittenEither)
     preferences.setPreference ("GlobalUISize", 80.0);
 
     EXPECT_EQ (readBytes (expectedFile()), garbage);
+}
+
+TEST_F (Preferences, BuiltAndDestroyedOnAHostThreadUnderTheMessageManagersLock)
+{
+    // The listener registration and its removal change a JUCE broadcaster: both wait for the
+    // message thread (this one) to hand over its lock.
+    std::unique_ptr<korv::PreferenceManager> preferences;
+    std::atomic<bool> done { false };
+    auto pumpUntilDone = [&done]
+    {
+        for (int i = 0; i < 200 && ! done.load(); ++i)
+            pumpMessages (10);
+        return done.load();
+    };
+
+    std::thread builder ([&] { preferences = std::make_unique<korv::PreferenceManager> (info); done = true; });
+    EXPECT_TRUE (pumpUntilDone());
+    builder.join();
+
+    preferences->setPreference ("GlobalUISize", 125.0);
+    EXPECT_EQ (preferences->getPreference ("GlobalUISize", 100.0), 125.0);
+
+    done = false;
+    std::thread closer ([&] { preferences.reset(); done = true; });
+    std::this_thread::sleep_for (std::chrono::milliseconds (200));
+    EXPECT_FALSE (done.load()); // still waiting for the lock
+    EXPECT_TRUE (pumpUntilDone());
+    closer.join();
 }

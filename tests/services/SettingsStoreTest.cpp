@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace dravik::test;
 
 namespace
@@ -120,4 +122,25 @@ TEST_F (SettingsStore, MakerFolderIsCreatedOnlyForANamedSubfolder)
     const auto child = Enums::getKorvaneFolder ("Dravik-Free");
     EXPECT_EQ (child, storeFolder());
     EXPECT_TRUE (child.isDirectory());
+}
+
+TEST_F (SettingsStore, AFileThatIsNoRegularFileReadsAsDefaultsAtOnce)
+{
+    // A FIFO would make the reading wait for a writer, /dev/zero would run without end.
+    for (int kind = 0; kind < 3; ++kind)
+    {
+        Enums::_settings.clear();
+        storeFolder().createDirectory();
+        if (kind == 0)
+            ::mkfifo (settingsFile().getFullPathName().toRawUTF8(), 0644);
+        else if (kind == 1)
+            juce::File ("/dev/zero").createSymbolicLink (settingsFile(), true);
+        else
+            settingsFile().replaceWithText (juce::String::repeatedString ("uiscale:0.8\n", 10000));
+
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        EXPECT_EQ (Enums::getSettings(), juce::StringArray ({ "0.65", "1", "0" })) << kind;
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0) << kind;
+        settingsFile().deleteFile();
+    }
 }
