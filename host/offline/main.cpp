@@ -192,7 +192,7 @@ std::optional<Options> parse (int argc, char** argv, std::string& error)
         error = "give an input and an output WAV file, or none for the demo";
         return std::nullopt;
     }
-    if (! options.info && options.files.empty() && ! options.fileOnlyOptions.empty())
+    if (! options.info && options.editorSnapshot.empty() && options.files.empty() && ! options.fileOnlyOptions.empty())
     {
         error = options.fileOnlyOptions.front() + " goes with an input and an output file, not with the demo";
         return std::nullopt;
