@@ -22,9 +22,10 @@ inline constexpr Result kErrorNotInitialised = -21004;
 inline constexpr Result kErrorUnknownClass = -21005;
 inline constexpr Result kErrorBusy = -21006;             // objects of the library are still alive
 inline constexpr Result kErrorUnsupportedLayout = -21007;
+inline constexpr Result kErrorNoEditor = -21008;          // the processor makes no editor
 
 // Version of this contract, answered by ACFGetSDKVersion: major in the upper 32 bits.
-inline constexpr std::uint64_t kInterfaceVersion = (std::uint64_t { 1 } << 32) | 0u;
+inline constexpr std::uint64_t kInterfaceVersion = (std::uint64_t { 2 } << 32) | 0u;
 
 constexpr FourCharCode fourCharCode (const char (&text)[5]) noexcept
 {
@@ -102,6 +103,18 @@ enum class StemSupport : std::int32_t
     supported = 1
 };
 
+class IPluginInstance;
+class IView;
+
+// The creation procedures an effect's description registers. The host calls them directly,
+// without a class factory.
+//
+// Makes the per-instance object that publishes the parameters (and runs the audio) for a
+// native or an offline plug-in ID of one of the registered components.
+using CreateEffectParametersProcedure = Result (*) (FourCharCode pluginTypeId, IPluginInstance** instance);
+// Makes a view of an instance made by this library. The view belongs to that instance.
+using CreateViewProcedure = Result (*) (IPluginInstance* instance, IView** view);
+
 //==================================================================================================
 // Host side of the registration: objects owned by the host, valid during the registration call.
 
@@ -120,6 +133,8 @@ public:
     virtual Result addName (const char* name) = 0;
     virtual Result addCategory (std::uint32_t categoryBits) = 0;
     virtual Result addMeter (const char* meterId, const char* name) = 0;
+    virtual Result addViewProcedure (CreateViewProcedure procedure) = 0;
+    virtual Result addEffectParametersProcedure (CreateEffectParametersProcedure procedure) = 0;
     // The class the host asks ACFGetClassFactory for, to make one instance of the effect.
     virtual Result setInstanceClass (const char* classId) = 0;
     // Copies the properties: the map may be reused or dropped afterwards.
@@ -215,6 +230,46 @@ public:
 
 protected:
     ~IPluginInstance() = default;
+};
+
+// Host side of a view: where it lives and whom it tells about its size.
+class IViewContainer
+{
+public:
+    // The component the view puts the editor into: a juce::Component* of the JUCE copy the
+    // library runs on, so only a host sharing that copy (one linked with the library) can hand
+    // one over. Null keeps the editor off-screen; it can still be rendered (renderPixels).
+    virtual void* parentComponent() = 0;
+    // The editor changed its size by itself; the host resizes its window to match.
+    virtual void viewSizeChanged (std::int32_t width, std::int32_t height) = 0;
+
+protected:
+    ~IViewContainer() = default;
+};
+
+// One view of one instance. All calls on the host's main thread.
+class IView
+{
+public:
+    // Closes the view first when it is open.
+    virtual void release() = 0;
+
+    // Builds the instance's editor and attaches it to the container's parent. kErrorBusy when
+    // this or another view of the instance is open, kErrorNotInitialised when the instance has
+    // gone, kErrorNoEditor when the processor makes none.
+    virtual Result open (IViewContainer* container) = 0;
+    // Deletes the editor. Closing a closed view does nothing.
+    virtual Result close() = 0;
+    virtual bool isOpen() const = 0;
+    virtual Result getSize (std::int32_t* width, std::int32_t* height) const = 0;
+
+    // Paints the open view into width x height premultiplied ARGB pixels, rowStride pixels from
+    // one row to the next; the view's top left lands on the first pixel, at its own size.
+    virtual Result renderPixels (std::uint32_t* pixels, std::int32_t width, std::int32_t height,
+                                 std::int32_t rowStride) = 0;
+
+protected:
+    ~IView() = default;
 };
 
 class IInstanceFactory

@@ -2,6 +2,7 @@
 // copy of JUCE inside it never meets a host's own.
 
 #include "host/aax/AaxInterface.h"
+#include "host/aax/EditorView.h"
 #include "host/aax/InstanceFactory.h"
 #include "host/aax/PluginIdentity.h"
 #include "host/aax/Registration.h"
@@ -15,7 +16,8 @@ using korv::aax::Result;
 
 DRAVIK_AAX_EXPORT Result GetEffectDescriptions (korv::aax::ICollection* collection)
 {
-    return korv::aax::describeEffect (collection, &createPluginFilter);
+    return korv::aax::describeEffect (collection, &createPluginFilter,
+                                     korv::aax::creationProceduresFor<&createPluginFilter>());
 }
 
 DRAVIK_AAX_EXPORT Result ACFStartup()

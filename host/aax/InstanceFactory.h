@@ -31,4 +31,12 @@ private:
     LiveObject liveObject;
     ProcessorFactory makeProcessorFunction;
 };
+
+// The effect-parameter creation procedure for one processor factory: what a class factory for
+// that processor makes, without the class factory.
+template <ProcessorFactory factory>
+Result createEffectParameters (FourCharCode pluginTypeId, IPluginInstance** instance)
+{
+    return InstanceFactory (factory).createInstance (pluginTypeId, instance);
+}
 } // namespace korv::aax

@@ -1,13 +1,32 @@
 #include "host/aax/PluginInstance.h"
 
+#include "host/aax/EditorView.h"
 #include "host/aax/PluginIdentity.h"
 #include "host/aax/StemFormats.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#include <set>
 
 namespace korv::aax
 {
+namespace
+{
+std::mutex& liveInstancesLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::set<PluginInstance*>& liveInstances()
+{
+    static std::set<PluginInstance*> instances;
+    return instances;
+}
+} // namespace
+
 PluginInstance::PluginInstance (std::unique_ptr<juce::AudioProcessor> p, const ComponentConfig& c, bool isOffline)
     : processor (std::move (p)),
       config (c),
@@ -34,16 +53,47 @@ PluginInstance::PluginInstance (std::unique_ptr<juce::AudioProcessor> p, const C
         published.push_back ({ &masterBypass, identity::masterBypassId, identity::masterBypassName });
 
     processor->addListener (this);
+
+    const std::lock_guard<std::mutex> lock (liveInstancesLock());
+    liveInstances().insert (this);
 }
 
 PluginInstance::~PluginInstance()
 {
+    {
+        const std::lock_guard<std::mutex> lock (liveInstancesLock());
+        liveInstances().erase (this);
+    }
+
+    // An editor must never outlive its processor: open views close now, before anything else.
+    for (auto* view : std::vector<EditorView*> (views))
+        view->instanceGoing();
+
     processor->removeListener (this);
     if (initialised)
         processor->releaseResources();
 }
 
 void PluginInstance::release() { delete this; }
+
+PluginInstance* PluginInstance::fromHost (IPluginInstance* instance)
+{
+    if (instance == nullptr)
+        return nullptr;
+    // Only a pointer the set holds is cast: a foreign object is never touched.
+    const std::lock_guard<std::mutex> lock (liveInstancesLock());
+    for (auto* live : liveInstances())
+        if (static_cast<IPluginInstance*> (live) == instance)
+            return live;
+    return nullptr;
+}
+
+void PluginInstance::addView (EditorView& view) { views.push_back (&view); }
+
+void PluginInstance::removeView (EditorView& view)
+{
+    views.erase (std::remove (views.begin(), views.end(), &view), views.end());
+}
 
 void PluginInstance::setHostNotifications (IHostNotifications* newHost) { host = newHost; }
 

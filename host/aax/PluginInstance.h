@@ -13,6 +13,8 @@
 
 namespace korv::aax
 {
+class EditorView;
+
 // What the host talks to for one insert: publishes the processor's parameters plus the host's
 // own "Master Bypass", keeps the state chunk under 'juce', and runs the processor's blocks,
 // preparing again whenever a block is longer than the last prepared maximum.
@@ -30,6 +32,13 @@ public:
     juce::AudioProcessor& getProcessor() noexcept { return *processor; }
     int getMaximumBlockSize() const noexcept { return maximumBlockSize; }
     bool isOffline() const noexcept { return offline; }
+
+    // The instance behind a host's pointer, when this library made it and it is still alive.
+    static PluginInstance* fromHost (IPluginInstance* instance);
+
+    // Views register themselves; the instance closes those still registered as it goes.
+    void addView (EditorView& view);
+    void removeView (EditorView& view);
 
     void release() override;
     void setHostNotifications (IHostNotifications* host) override;
@@ -91,5 +100,6 @@ private:
     juce::AudioBuffer<float> work;
     juce::MidiBuffer midi;
     juce::MemoryBlock chunkSnapshot;
+    std::vector<EditorView*> views;
 };
 } // namespace korv::aax

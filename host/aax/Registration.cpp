@@ -97,10 +97,12 @@ Result addComponent (ICollection& collection, IEffectDescriptor& descriptor, con
 }
 } // namespace
 
-Result describeEffect (ICollection* collection, ProcessorFactory factory)
+Result describeEffect (ICollection* collection, ProcessorFactory factory, const CreationProcedures& procedures)
 {
     if (collection == nullptr)
         return kErrorNullObject;
+    if (procedures.view == nullptr || procedures.effectParameters == nullptr)
+        return kErrorInvalidArgument;
 
     auto* descriptor = collection->newEffectDescriptor();
     if (descriptor == nullptr)
@@ -133,6 +135,8 @@ Result describeEffect (ICollection* collection, ProcessorFactory factory)
                 check (descriptor->addMeter (hosted->getParameterID().toRawUTF8(),
                                              parameter->getName (1024).toRawUTF8()));
 
+    check (descriptor->addViewProcedure (procedures.view));
+    check (descriptor->addEffectParametersProcedure (procedures.effectParameters));
     check (descriptor->setInstanceClass (identity::instanceClassId().toRawUTF8()));
 
     for (const auto& config : supportedConfigurations (*processor, collection))

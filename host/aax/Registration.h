@@ -31,8 +31,15 @@ std::vector<ComponentConfig> supportedConfigurations (const juce::AudioProcessor
 juce::AudioProcessor::BusesLayout layoutFor (const juce::AudioProcessor& processor,
                                              StemFormat input, StemFormat output);
 
+// The creation procedures the description registers, made for one processor factory.
+struct CreationProcedures
+{
+    CreateViewProcedure view = nullptr;
+    CreateEffectParametersProcedure effectParameters = nullptr;
+};
+
 // The whole registration: builds a temporary processor through the factory, describes the
 // effect into the collection and destroys the processor. kErrorNullObject, with nothing
 // registered, when the collection hands out no descriptor.
-Result describeEffect (ICollection* collection, ProcessorFactory factory);
+Result describeEffect (ICollection* collection, ProcessorFactory factory, const CreationProcedures& procedures);
 } // namespace korv::aax

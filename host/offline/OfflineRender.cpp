@@ -34,7 +34,6 @@ std::unique_ptr<OfflineSession> OfflineSession::load (const std::string& library
 OfflineSession::~OfflineSession()
 {
     pluginInstance.reset();
-    factory.reset();
     plugin.reset();
 }
 
@@ -61,16 +60,16 @@ bool OfflineSession::openInstance (int numChannels, double sampleRate, std::stri
         return false;
     }
 
-    aax::Result result = aax::kOk;
-    factory = plugin->getFactory (effect().instanceClass, result);
-    if (factory == nullptr)
+    // The instance comes from the creation procedure the effect's description registered.
+    if (effect().effectParametersProcedure == nullptr)
     {
-        error = "the plug-in library hands out no instance factory (result " + std::to_string (result) + ")";
+        error = "the plug-in registered no way to make an instance";
         return false;
     }
 
     aax::IPluginInstance* made = nullptr;
-    result = factory->createInstance (aax::FourCharCode (chosen->get (aax::Property::audioSuitePluginId)), &made);
+    const auto result = effect().effectParametersProcedure (
+        aax::FourCharCode (chosen->get (aax::Property::audioSuitePluginId)), &made);
     pluginInstance.reset (made);
     if (result != aax::kOk || pluginInstance == nullptr)
     {

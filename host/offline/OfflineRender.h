@@ -53,10 +53,9 @@ public:
 private:
     OfflineSession() = default;
 
-    // Destroyed in reverse: the instance and the factory go before the library.
+    // Destroyed in reverse: the instance goes before the library.
     std::unique_ptr<LoadedPlugin> plugin;
     RecordingCollection collection;
-    FactoryPtr factory;
     InstancePtr pluginInstance;
 };
 

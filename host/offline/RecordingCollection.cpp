@@ -34,20 +34,44 @@ public:
     explicit Descriptor (RecordingCollection& o) : owner (o) {}
 
     aax::Result addName (const char* name) override { return add (name, effect.names); }
-    aax::Result addCategory (std::uint32_t bits) override { ++owner.callsReceived; effect.categories.push_back (bits); return aax::kOk; }
+
+    aax::Result addCategory (std::uint32_t bits) override
+    {
+        count ("category");
+        effect.categories.push_back (bits);
+        return aax::kOk;
+    }
 
     aax::Result addMeter (const char* meterId, const char* name) override
     {
-        ++owner.callsReceived;
+        count ("meter");
         if (meterId == nullptr || name == nullptr)
             return aax::kErrorInvalidArgument;
         effect.meters.emplace_back (meterId, name);
         return aax::kOk;
     }
 
+    aax::Result addViewProcedure (aax::CreateViewProcedure procedure) override
+    {
+        count ("view procedure");
+        if (procedure == nullptr)
+            return aax::kErrorInvalidArgument;
+        effect.viewProcedure = procedure;
+        return aax::kOk;
+    }
+
+    aax::Result addEffectParametersProcedure (aax::CreateEffectParametersProcedure procedure) override
+    {
+        count ("effect-parameter procedure");
+        if (procedure == nullptr)
+            return aax::kErrorInvalidArgument;
+        effect.effectParametersProcedure = procedure;
+        return aax::kOk;
+    }
+
     aax::Result setInstanceClass (const char* classId) override
     {
-        ++owner.callsReceived;
+        count ("instance class");
         if (classId == nullptr)
             return aax::kErrorInvalidArgument;
         effect.instanceClass = classId;
@@ -56,7 +80,7 @@ public:
 
     aax::Result addComponent (const aax::IPropertyMap* properties) override
     {
-        ++owner.callsReceived;
+        count ("component");
         for (auto& map : owner.propertyMaps)
             if (map.get() == properties)
             {
@@ -69,9 +93,15 @@ public:
     RecordedEffect effect;
 
 private:
-    aax::Result add (const char* text, std::vector<std::string>& list)
+    void count (const char* call)
     {
         ++owner.callsReceived;
+        effect.calls.emplace_back (call);
+    }
+
+    aax::Result add (const char* text, std::vector<std::string>& list)
+    {
+        count ("name");
         if (text == nullptr)
             return aax::kErrorInvalidArgument;
         list.emplace_back (text);

@@ -29,7 +29,13 @@ struct RecordedEffect
     std::vector<std::uint32_t> categories;
     std::vector<std::pair<std::string, std::string>> meters;
     std::string instanceClass;
+    aax::CreateViewProcedure viewProcedure = nullptr;
+    aax::CreateEffectParametersProcedure effectParametersProcedure = nullptr;
     std::vector<RecordedComponent> components;
+    // What the description received, one word per call in the order of the calls: "name",
+    // "category", "meter", "view procedure", "effect-parameter procedure", "instance class",
+    // "component".
+    std::vector<std::string> calls;
 };
 
 class RecordingCollection final : public aax::ICollection

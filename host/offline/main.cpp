@@ -5,6 +5,7 @@
 #include "host/aax/PluginIdentity.h"
 #include "host/aax/StemFormats.h"
 #include "host/offline/DemoSignal.h"
+#include "host/offline/EditorSnapshot.h"
 #include "host/offline/OfflineRender.h"
 #include "host/offline/WavFile.h"
 #include "modules/DravikFreeParameterIds.h"
@@ -35,6 +36,7 @@ const char* const usageText =
     "usage: dravik-offline [--plugin LIBRARY] --info\n"
     "       dravik-offline [--plugin LIBRARY] [options] INPUT.wav OUTPUT.wav\n"
     "       dravik-offline [--plugin LIBRARY] [--block N] [--keep-latency] [--demo DIR]\n"
+    "       dravik-offline [--plugin LIBRARY] --editor-snapshot FILE.png [--set ID=VALUE...]\n"
     "       dravik-offline --version | --help\n"
     "\n"
     "Renders INPUT.wav through the plug-in into OUTPUT.wav, in the input's sample format. The\n"
@@ -56,7 +58,8 @@ const char* const usageText =
     "  --state-in FILE    restore the plug-in's state chunk from FILE before rendering\n"
     "  --state-out FILE   save the plug-in's state chunk to FILE after rendering\n"
     "  --progress         always show the progress bar (by itself it shows for long files\n"
-    "                     when standard error is a terminal)\n";
+    "                     when standard error is a terminal)\n"
+    "  --editor-snapshot FILE.png  paint the plug-in's editor into FILE.png (no display needed)\n";
 
 struct Options
 {
@@ -71,7 +74,7 @@ struct Options
     bool floatOutput = false;
     int blockSize = 1024;
     std::vector<std::pair<std::string, std::string>> sets;
-    std::string stateIn, stateOut, outDir;
+    std::string stateIn, stateOut, outDir, editorSnapshot;
     std::vector<std::string> files;
     std::vector<std::string> renderOptions;   // as given, for the checks of what goes together
     std::vector<std::string> fileOnlyOptions;
@@ -127,7 +130,7 @@ std::optional<Options> parse (int argc, char** argv, std::string& error)
         else if (arg == "--float")
             options.floatOutput = true;
         else if (arg == "--plugin" || arg == "--state-in" || arg == "--state-out" || arg == "--out-dir" || arg == "--demo"
-                 || arg == "--set" || arg == "--block")
+                 || arg == "--set" || arg == "--block" || arg == "--editor-snapshot")
         {
             const auto v = value();
             if (! v)
@@ -141,6 +144,8 @@ std::optional<Options> parse (int argc, char** argv, std::string& error)
                 options.stateOut = *v;
             else if (arg == "--out-dir" || arg == "--demo")
                 options.outDir = *v;
+            else if (arg == "--editor-snapshot")
+                options.editorSnapshot = *v;
             else if (arg == "--set")
             {
                 const auto equals = v->find ('=');
@@ -187,7 +192,7 @@ std::optional<Options> parse (int argc, char** argv, std::string& error)
         error = "give an input and an output WAV file, or none for the demo";
         return std::nullopt;
     }
-    if (! options.info && options.files.empty() && ! options.fileOnlyOptions.empty())
+    if (! options.info && options.editorSnapshot.empty() && options.files.empty() && ! options.fileOnlyOptions.empty())
     {
         error = options.fileOnlyOptions.front() + " goes with an input and an output file, not with the demo";
         return std::nullopt;
@@ -524,6 +529,24 @@ int runFile (const Options& options)
     return 0;
 }
 
+int runEditorSnapshot (const Options& options)
+{
+    std::string error;
+    auto session = OfflineSession::load (options.pluginPath, error);
+    if (session == nullptr || ! session->openInstance (2, 48000.0, error))
+        return fail (error);
+
+    for (const auto& [id, value] : options.sets)
+        if (! session->setParameter (id, value, error))
+            return fail (error);
+
+    const auto image = renderEditorSnapshot (*session, error);
+    if (! image.isValid()
+        || ! writePngFile (juce::File::getCurrentWorkingDirectory().getChildFile (options.editorSnapshot), image, error))
+        return fail (error);
+    return 0;
+}
+
 int runDemo (const Options& options)
 {
     constexpr double sampleRate = 48000.0;
@@ -616,6 +639,8 @@ int main (int argc, char** argv)
 
     if (options->info)
         return runInfo (*options);
+    if (! options->editorSnapshot.empty())
+        return runEditorSnapshot (*options);
     if (options->files.empty())
         return runDemo (*options);
     return runFile (*options);

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
+#include <optional>
 
 using namespace dravik::test;
 
@@ -632,4 +634,64 @@ TEST (OfflineHost, DemoRendersTheDrumLoopAtSeveralSettings)
         }
     }
     EXPECT_TRUE (run.output.contains ("* peak above full scale")) << run.output;
+}
+
+TEST (OfflineHost, EditorSnapshotPaintsThePanelAtEveryGuiSizeWithoutADisplay)
+{
+    const auto folder = testConfigHome().getChildFile ("snapshots");
+    ASSERT_TRUE (folder.createDirectory());
+
+    // The editor is drawn off-screen: the program gets no display at all.
+    struct NoDisplay
+    {
+        NoDisplay() { unsetenv ("DISPLAY"); }
+        ~NoDisplay()
+        {
+            if (display.isNotEmpty())
+                setenv ("DISPLAY", display.toRawUTF8(), 1);
+        }
+        const juce::String display = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {});
+    };
+    std::optional<NoDisplay> noDisplay (std::in_place);
+
+    const struct
+    {
+        const char* size;   // the GlobalUISize choice, none for the default
+        int width, height;
+        float scale;
+    } cases[] = { { nullptr, 383, 444, 1.0f }, { "0", 306, 355, 0.8f }, { "1", 383, 444, 1.0f },
+                  { "2", 478, 555, 1.25f }, { "3", 574, 666, 1.5f } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.size != nullptr ? c.size : "default");
+        const auto png = folder.getChildFile ("editor.png");
+        png.deleteFile();
+        juce::StringArray arguments { "--editor-snapshot", "editor.png" };
+        if (c.size != nullptr)
+            arguments.addArray ({ "--set", juce::String ("GlobalUISize=") + c.size });
+
+        const auto run = runHost (arguments, folder);
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_TRUE (run.output.isEmpty()) << run.output;
+
+        const auto image = juce::ImageFileFormat::loadFrom (png);
+        ASSERT_TRUE (image.isValid());
+        EXPECT_EQ (image.getWidth(), c.width);
+        EXPECT_EQ (image.getHeight(), c.height);
+
+        // A probe on the Rozaz knob's gold arc (left of its centre, at 0 %), in design
+        // coordinates scaled to the size.
+        const auto probe = image.getPixelAt (juce::roundToInt (125.0f * c.scale), juce::roundToInt (158.0f * c.scale));
+        EXPECT_EQ (probe.getARGB(), 0xffbfa575u) << probe.toDisplayString (true);
+    }
+
+    noDisplay.reset();
+
+    const auto bad = runHost ({ "--editor-snapshot", "no-such-folder/editor.png" }, folder);
+    EXPECT_EQ (bad.exitCode, 1);
+    EXPECT_TRUE (bad.output.contains ("no folder")) << bad.output;
+    const auto badSize = runHost ({ "--editor-snapshot", "editor.png", "--set", "GlobalUISize=9" }, folder);
+    EXPECT_EQ (badSize.exitCode, 1);
+    EXPECT_TRUE (badSize.output.contains ("out of range")) << badSize.output;
 }

@@ -52,6 +52,16 @@ TEST (ProductRegistration, RegistersExactlyTheProductsIdentity)
     EXPECT_EQ (effect.names, std::vector<std::string> { "Dravik-Free" });   // plug-in and processor name are one
     EXPECT_EQ (effect.categories, std::vector<std::uint32_t> { categoryDynamics });
     EXPECT_TRUE (effect.meters.empty());
+    EXPECT_EQ (effect.calls, (std::vector<std::string> { "name", "category", "view procedure", "effect-parameter procedure",
+                                                         "instance class", "component", "component" }));
+
+    // The registered procedure makes the product's instance.
+    IPluginInstance* made = nullptr;
+    ASSERT_NE (effect.effectParametersProcedure, nullptr);
+    ASSERT_EQ (effect.effectParametersProcedure (codeOf ("jycc"), &made), kOk);
+    const InstancePtr instance (made);
+    EXPECT_GE (indexOf (*instance, korv::kParameter_DravRozaz), 0);
+    EXPECT_GE (indexOf (*instance, "MasterBypassID"), 0);
 
     ASSERT_EQ (effect.components.size(), 2u);
     const char* expected[][4] = { { "mono", "jcbb", "jybb", "" }, { "stereo", "jccc", "jycc", "" } };

@@ -1,3 +1,5 @@
+#include "host/HostDoubles.h"
+#include "host/aax/EditorView.h"
 #include "host/aax/PluginIdentity.h"
 #include "host/aax/Registration.h"
 #include "host/aax/StemFormats.h"
@@ -20,6 +22,8 @@ struct Registration : ::testing::Test
     RecordingCollection collection;
 };
 
+CreationProcedures probeProcedures() { return creationProceduresFor<&ProbeProcessor::create>(); }
+
 std::vector<std::pair<StemFormat, StemFormat>> componentFormats (const RecordedEffect& effect)
 {
     std::vector<std::pair<StemFormat, StemFormat>> formats;
@@ -31,7 +35,7 @@ std::vector<std::pair<StemFormat, StemFormat>> componentFormats (const RecordedE
 
 TEST_F (Registration, DescribesTheIdentityAndTheTwoComponentsInOrder)
 {
-    ASSERT_EQ (describeEffect (&collection, &ProbeProcessor::create), kOk);
+    ASSERT_EQ (describeEffect (&collection, &ProbeProcessor::create, probeProcedures()), kOk);
 
     EXPECT_EQ (collection.manufacturerName, "Korvane");
     EXPECT_EQ (collection.packageNames, (std::vector<std::string> { "Dravik-Free", "Dravik-Free" }));
@@ -83,7 +87,7 @@ TEST_F (Registration, DescribesTheIdentityAndTheTwoComponentsInOrder)
 
 TEST_F (Registration, AsksTheProcessorAboutEveryPairOfStemFormats)
 {
-    ASSERT_EQ (describeEffect (&collection, &ProbeProcessor::create), kOk);
+    ASSERT_EQ (describeEffect (&collection, &ProbeProcessor::create, probeProcedures()), kOk);
 
     const auto count = offeredStemFormats().size();
     EXPECT_EQ (count, 18u);
@@ -130,7 +134,7 @@ TEST_F (Registration, ComponentsFollowTheProcessorsAnswersAndTheHostsFormats)
         for (auto format : c.unsupportedByHost)
             host.setStemSupport (format, StemSupport::unsupported);
 
-        ASSERT_EQ (describeEffect (&host, &ProbeProcessor::create), kOk);
+        ASSERT_EQ (describeEffect (&host, &ProbeProcessor::create, probeProcedures()), kOk);
         ASSERT_EQ (host.effects.size(), 1u);
         EXPECT_EQ (componentFormats (host.effects.front()), c.expected);
     }
@@ -139,7 +143,7 @@ TEST_F (Registration, ComponentsFollowTheProcessorsAnswersAndTheHostsFormats)
 TEST_F (Registration, ACollectionWithoutDescriptorGetsTheNullObjectErrorAndNothingIsRegistered)
 {
     collection.refuseDescriptors();
-    EXPECT_EQ (describeEffect (&collection, &ProbeProcessor::create), -20004);
+    EXPECT_EQ (describeEffect (&collection, &ProbeProcessor::create, probeProcedures()), -20004);
     EXPECT_EQ (kErrorNullObject, -20004);
 
     EXPECT_TRUE (collection.effects.empty());
@@ -149,7 +153,7 @@ TEST_F (Registration, ACollectionWithoutDescriptorGetsTheNullObjectErrorAndNothi
     EXPECT_EQ (collection.callsReceived, 1);   // the one request for a descriptor
     EXPECT_EQ (ProbeProcessor::record.constructed, 0);
 
-    EXPECT_EQ (describeEffect (nullptr, &ProbeProcessor::create), kErrorNullObject);
+    EXPECT_EQ (describeEffect (nullptr, &ProbeProcessor::create, probeProcedures()), kErrorNullObject);
 }
 
 TEST_F (Registration, PublishesMeterParametersAsMeters)
@@ -164,8 +168,54 @@ TEST_F (Registration, PublishesMeterParametersAsMeters)
         }
     };
 
-    ASSERT_EQ (describeEffect (&collection, [] () -> juce::AudioProcessor* { return new MeteredProbe(); }), kOk);
+    ASSERT_EQ (describeEffect (&collection, [] () -> juce::AudioProcessor* { return new MeteredProbe(); },
+                                probeProcedures()), kOk);
     ASSERT_EQ (collection.effects.size(), 1u);
     EXPECT_EQ (collection.effects.front().meters,
                (std::vector<std::pair<std::string, std::string>> { { "Level", "Level" } }));
+}
+
+TEST_F (Registration, RegistersTheViewAndTheEffectParameterProceduresAfterTheMetersAndBeforeTheComponents)
+{
+    ASSERT_EQ (describeEffect (&collection, &ProbeProcessor::create, probeProcedures()), kOk);
+    ASSERT_EQ (collection.effects.size(), 1u);
+    const auto& effect = collection.effects.front();
+
+    EXPECT_EQ (effect.calls, (std::vector<std::string> { "name", "name", "category", "view procedure",
+                                                         "effect-parameter procedure", "instance class",
+                                                         "component", "component" }));
+    EXPECT_EQ (effect.viewProcedure, &EditorView::create);
+    ASSERT_NE (effect.effectParametersProcedure, nullptr);
+
+    // The host makes its per-instance objects through the registered procedure alone.
+    const struct
+    {
+        const char* id;
+        Result result;
+        int channels;
+    } cases[] = { { "jcbb", kOk, 1 }, { "jybb", kOk, 1 }, { "jccc", kOk, 2 }, { "jycc", kOk, 2 },
+                  { "jcdd", kErrorInvalidArgument, 0 }, { "Korv", kErrorInvalidArgument, 0 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        IPluginInstance* made = nullptr;
+        EXPECT_EQ (effect.effectParametersProcedure (dravik::test::codeOf (c.id), &made), c.result);
+        const InstancePtr instance (made);
+        EXPECT_EQ (instance != nullptr, c.result == kOk);
+        if (instance != nullptr)
+        {
+            EXPECT_EQ (instance->numChannels(), c.channels);
+            EXPECT_GE (instance->findParameter ("Gain"), 0);
+            EXPECT_GE (instance->findParameter (identity::masterBypassId), 0);
+        }
+    }
+    EXPECT_EQ (effect.effectParametersProcedure (fourCharCode ("jccc"), nullptr), kErrorInvalidArgument);
+}
+
+TEST_F (Registration, ADescriptionWithoutCreationProceduresIsRefused)
+{
+    EXPECT_EQ (describeEffect (&collection, &ProbeProcessor::create, {}), kErrorInvalidArgument);
+    EXPECT_EQ (describeEffect (&collection, &ProbeProcessor::create, { &EditorView::create, nullptr }), kErrorInvalidArgument);
+    EXPECT_TRUE (collection.effects.empty());
+    EXPECT_EQ (ProbeProcessor::record.constructed, 0);
 }

@@ -1,0 +1,89 @@
+#include "host/offline/EditorSnapshot.h"
+
+#include <memory>
+#include <vector>
+
+namespace korv::offline
+{
+juce::Image renderEditorSnapshot (OfflineSession& session, std::string& error)
+{
+    const auto procedure = session.effect().viewProcedure;
+    if (procedure == nullptr)
+    {
+        error = "the plug-in registered no view";
+        return {};
+    }
+
+    aax::IView* made = nullptr;
+    auto result = procedure (&session.instance(), &made);
+    const std::unique_ptr<aax::IView, Releaser> view (made);
+    if (result != aax::kOk || view == nullptr)
+    {
+        error = "the plug-in made no view (result " + std::to_string (result) + ")";
+        return {};
+    }
+
+    // No parent: the library's JUCE is not ours, and no display is needed.
+    if ((result = view->open (nullptr)) != aax::kOk)
+    {
+        error = "the plug-in's view did not open (result " + std::to_string (result) + ")";
+        return {};
+    }
+
+    std::int32_t width = 0, height = 0;
+    if (view->getSize (&width, &height) != aax::kOk || width <= 0 || height <= 0)
+    {
+        error = "the plug-in's view has no size";
+        return {};
+    }
+
+    std::vector<std::uint32_t> pixels (size_t (width) * size_t (height));
+    if ((result = view->renderPixels (pixels.data(), width, height, width)) != aax::kOk)
+    {
+        error = "the plug-in's view did not render (result " + std::to_string (result) + ")";
+        return {};
+    }
+    view->close();
+
+    juce::Image image (juce::Image::ARGB, width, height, false, juce::SoftwareImageType());
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::writeOnly);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const auto argb = pixels[size_t (y) * size_t (width) + size_t (x)];
+            *reinterpret_cast<juce::PixelARGB*> (data.getPixelPointer (x, y))
+                = juce::PixelARGB (juce::uint8 (argb >> 24), juce::uint8 (argb >> 16), juce::uint8 (argb >> 8),
+                                   juce::uint8 (argb));
+        }
+    return image;
+}
+
+bool writePngFile (const juce::File& file, const juce::Image& image, std::string& error)
+{
+    if (! file.getParentDirectory().isDirectory())
+    {
+        error = "no folder for the image file " + file.getFullPathName().toStdString();
+        return false;
+    }
+
+    juce::TemporaryFile temporary (file);
+    {
+        juce::FileOutputStream stream (temporary.getFile());
+        juce::PNGImageFormat png;
+        const bool written = stream.openedOk() && png.writeImageToStream (image, stream);
+        if (written)
+            stream.flush();
+        if (! written || stream.getStatus().failed())
+        {
+            error = "cannot write " + file.getFullPathName().toStdString();
+            return false;
+        }
+    }
+    if (! temporary.overwriteTargetFileWithTemporary())
+    {
+        error = "cannot write " + file.getFullPathName().toStdString();
+        return false;
+    }
+    return true;
+}
+} // namespace korv::offline
