@@ -32,39 +32,40 @@ void keepHistory (float* line, int history, int consumed) noexcept
 }
 } // namespace
 
-FourTimesOversampler::HalfBand FourTimesOversampler::makeUp (float transitionWidth, float stopbandDb)
+// What both directions keep of a design: the taps of the symmetric pairs and the centre tap.
+FourTimesOversampler::HalfBand FourTimesOversampler::makeHalfBand (std::vector<float> coefficients)
 {
     HalfBand band;
-    band.coefficients = design (transitionWidth, stopbandDb);
+    band.coefficients = std::move (coefficients);
+    const int taps = (int) band.coefficients.size();
+    const int half = taps / 2;
+
+    band.span = (taps - 1) / 2;
+    for (int k = 0; k < half; k += 2)
+        band.pairTaps.push_back (band.coefficients[(size_t) k]);
+    band.pairs = (int) band.pairTaps.size();
+    band.centreTap = band.coefficients[(size_t) half];
+    return band;
+}
+
+FourTimesOversampler::HalfBand FourTimesOversampler::makeUp (float transitionWidth, float stopbandDb)
+{
+    auto band = makeHalfBand (design (transitionWidth, stopbandDb));
     const int taps = (int) band.coefficients.size();
     const int half = taps / 2;
 
     // JUCE keeps the doubled inputs at the even places of a taps-long state, newest at taps - 1:
     // place k holds the input (taps - 1 - k) / 2 samples back. In a line with `span` samples of
     // history before the newest, that is line[i + span - (taps - 1 - k) / 2].
-    band.span = (taps - 1) / 2;
-    for (int k = 0; k < half; k += 2)
-        band.pairTaps.push_back (band.coefficients[(size_t) k]);
-    band.pairs = (int) band.pairTaps.size();
-    band.centreTap = band.coefficients[(size_t) half];
     band.centre = band.span - (taps - 1 - (half + 1)) / 2;
     return band;
 }
 
 FourTimesOversampler::HalfBand FourTimesOversampler::makeDown (float transitionWidth, float stopbandDb)
 {
-    HalfBand band;
-    band.coefficients = design (transitionWidth, stopbandDb);
-    const int taps = (int) band.coefficients.size();
-    const int half = taps / 2;
-
-    band.span = (taps - 1) / 2;
-    for (int k = 0; k < half; k += 2)
-        band.pairTaps.push_back (band.coefficients[(size_t) k]);
-    band.pairs = (int) band.pairTaps.size();
-    band.centreTap = band.coefficients[(size_t) half];
+    auto band = makeHalfBand (design (transitionWidth, stopbandDb));
     // JUCE's circular buffer for the odd samples has half / 2 + 1 places: that many samples of delay.
-    band.oddDelay = half / 2 + 1;
+    band.oddDelay = (int) band.coefficients.size() / 2 / 2 + 1;
     return band;
 }
 

@@ -59,6 +59,7 @@ private:
         int oddDelay = 0; // down: delay of the odd samples on their way to the centre tap
     };
 
+    static HalfBand makeHalfBand (std::vector<float> coefficients);
     static HalfBand makeUp (float transitionWidth, float stopbandDb);
     static HalfBand makeDown (float transitionWidth, float stopbandDb);
 
