@@ -121,25 +121,21 @@ DravikFreeEditor::DravikFreeEditor (korv::IPluginCore& c)
         addAndMakeVisible (toggle);
     }
 
-    attackKnob.setBounds (46, 310, 65, 65);
-    attackKnob.attachment.setParameterId (korv::kParameter_DravAttack);
-    addAndMakeVisible (attackKnob);
-    attackCaption.setBounds (46, 378, 65, 14);
-    setUpLabel (attackCaption, "Attack", juce::Justification::centredTop, KVSmallLabelFont());
-    addAndMakeVisible (attackCaption);
-    attackBox.setBounds (46, 390, 64, 12);
-    setUpBox (attackBox, korv::kParameter_DravAttack, KVSmallValueFont());
-    addAndMakeVisible (attackBox);
-
-    smootherKnob.setBounds (119, 310, 65, 65);
-    smootherKnob.attachment.setParameterId (korv::kParameter_DravSmoother);
-    addAndMakeVisible (smootherKnob);
-    smootherCaption.setBounds (119, 378, 65, 14);
-    setUpLabel (smootherCaption, "Smoother", juce::Justification::centredTop, KVSmallLabelFont());
-    addAndMakeVisible (smootherCaption);
-    smootherBox.setBounds (119, 390, 64, 12);
-    setUpBox (smootherBox, korv::kParameter_DravSmoother, KVSmallValueFont());
-    addAndMakeVisible (smootherBox);
+    // The two small knobs: knob, caption under it, value box under that.
+    for (auto [knob, caption, box, x, id, text] :
+         { std::tuple (&attackKnob, &attackCaption, &attackBox, 46, &korv::kParameter_DravAttack, "Attack"),
+           std::tuple (&smootherKnob, &smootherCaption, &smootherBox, 119, &korv::kParameter_DravSmoother, "Smoother") })
+    {
+        knob->setBounds (x, 310, 65, 65);
+        knob->attachment.setParameterId (*id);
+        addAndMakeVisible (knob);
+        caption->setBounds (x, 378, 65, 14);
+        setUpLabel (*caption, text, juce::Justification::centredTop, KVSmallLabelFont());
+        addAndMakeVisible (caption);
+        box->setBounds (x, 390, 64, 12);
+        setUpBox (*box, *id, KVSmallValueFont());
+        addAndMakeVisible (box);
+    }
 
     soloToggle.setBounds (230, 290, 51, 14);
     soloToggle.setParameterId (korv::kParameter_DravSolo);
