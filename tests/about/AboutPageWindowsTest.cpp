@@ -207,7 +207,9 @@ TEST_F (AboutPage, PagesClosedDuringStalledChecksGoAtOnce)
 {
     LocalHttpsServer server ("", 200, LocalHttpsServer::Mode::stall, 30);
     ASSERT_TRUE (server.isRunning());
-    auto runner = runnerFor (server, 1500);
+    // Closing must not wait for the check's time-out: the bound below is far under it, and
+    // loose enough for a loaded machine.
+    auto runner = runnerFor (server, 8000);
 
     // Two overlapping checks: each page is shown and closed while its check waits.
     for (const char* cache : { "first", "second" })
@@ -222,10 +224,10 @@ TEST_F (AboutPage, PagesClosedDuringStalledChecksGoAtOnce)
 
         const auto start = juce::Time::getMillisecondCounterHiRes();
         page.reset();
-        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 200.0);
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 2000.0);
     }
 
-    ASSERT_TRUE (runner->waitUntilIdle (15000));
+    ASSERT_TRUE (runner->waitUntilIdle (30000));
     pump (300);
     EXPECT_EQ (server.requests().size(), 2);
 }

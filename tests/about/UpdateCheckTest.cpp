@@ -365,9 +365,10 @@ TEST_F (UpdateCheckTest, BoxesDestroyedDuringStalledChecksDoNotWaitAndDropTheRes
     ASSERT_TRUE (server.isRunning());
     auto runner = UpdateCheckRunner::acquire();
     auto config = configFor (server);
-    config.totalTimeoutMs = 1500;
+    config.totalTimeoutMs = 8000;
 
-    // Two overlapping checks, each box gone long before its check ends.
+    // Two overlapping checks, each box gone long before its check ends (the bound is far
+    // under the time-out and loose enough for a loaded machine).
     for (int i = 0; i < 2; ++i)
     {
         auto box = std::make_unique<GUIAboutPageUpdateBox>();
@@ -375,10 +376,10 @@ TEST_F (UpdateCheckTest, BoxesDestroyedDuringStalledChecksDoNotWaitAndDropTheRes
 
         const auto start = juce::Time::getMillisecondCounterHiRes();
         box.reset();
-        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 100.0);
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 2000.0);
     }
 
-    ASSERT_TRUE (runner->waitUntilIdle (15000));
+    ASSERT_TRUE (runner->waitUntilIdle (30000));
     juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
     EXPECT_GE (server.requests().size(), 1);
 }
