@@ -1,5 +1,6 @@
 // The update check against a local HTTPS server: cache, reply rules, size cap, status, time-outs,
-// certificate checks, and the hand-off to a notice box that may be gone.
+// certificate checks, the hand-off to a notice box that may be gone, and unloading with anything
+// but a regular file in the cache's place.
 
 #include "about/GUIAboutPage.h"
 #include "about/GUIAboutPageUpdateBox.h"
