@@ -2,6 +2,7 @@
 
 #include "core/Enums.h"
 #include "platform/MakerAddresses.h"
+#include "platform/RegularFile.h"
 
 #include <curl/curl.h>
 
@@ -152,11 +153,8 @@ CheckTexts splitReply (const std::string& body)
     return texts;
 }
 
-CheckTexts readCache (const juce::File& cache)
+CheckTexts parseCache (const juce::MemoryBlock& bytes)
 {
-    juce::MemoryBlock bytes;
-    cache.loadFileAsData (bytes);
-
     std::string raw;
 
     if (bytes.getSize() > 0)
@@ -334,27 +332,32 @@ VersionChecker::Result VersionChecker::run (const VersionCheckConfig& config, co
     const auto cache = config.cacheFile != juce::File() ? config.cacheFile : getVerCheckFile();
     const auto now = config.now ? config.now() : juce::Time::getCurrentTime();
 
+    // Only a regular file within the cap is a cache: anything else there (a FIFO, a device, a
+    // folder) would make the reading wait or run without end, so it counts as stale.
     bool fresh = false;
+    juce::MemoryBlock cached;
 
     if (cache.existsAsFile())
     {
         const double ageInDays = (double) (now - cache.getLastModificationTime()).inMilliseconds() * 0.001 / 86400.0;
-        fresh = ageInDays <= 0.5 && cache.getSize() <= maxCacheBytes;
+        fresh = ageInDays <= 0.5 && korv::platform::readRegularFile (cache, (size_t) maxCacheBytes, cached);
     }
 
     CheckTexts texts;
 
     if (fresh)
     {
-        texts = readCache (cache);
+        texts = parseCache (cached);
     }
     else
     {
         // Emptied first: a failed fetch leaves an empty cache, which holds off the next one for
-        // the same 12 hours.
+        // the same 12 hours. Whatever cannot be made a regular file of our own is never written.
         cache.deleteFile();
-        cache.create();
-        cache.setLastModificationTime (now);
+        const bool writable = korv::platform::ensureRegularFile (cache);
+
+        if (writable)
+            cache.setLastModificationTime (now);
 
         std::string body;
 
@@ -366,7 +369,7 @@ VersionChecker::Result VersionChecker::run (const VersionCheckConfig& config, co
                               + juce::String::fromUTF8 (texts.notice1.data(), (int) texts.notice1.size()) + "\n"
                               + juce::String::fromUTF8 (texts.notice2.data(), (int) texts.notice2.size());
 
-            if (cache.replaceWithText (text, false, false, "\r\n"))
+            if (writable && cache.replaceWithText (text, false, false, "\r\n"))
                 cache.setLastModificationTime (now);
         }
     }

@@ -22,16 +22,6 @@ juce::File settingsFile()
 {
     return Enums::getKorvaneFolder (JucePlugin_Name).getChildFile (".settings");
 }
-
-juce::File openedSettingsFile()
-{
-    auto file = settingsFile();
-
-    if (! file.existsAsFile())
-        file.create();
-
-    return file;
-}
 } // namespace
 
 juce::File Enums::getKorvaneFolder (juce::String subfolder)
@@ -62,7 +52,11 @@ juce::StringArray Enums::getSettings()
     juce::MemoryBlock contents;
     juce::StringArray lines;
 
-    if (korv::platform::readRegularFile (openedSettingsFile(), maxSettingsBytes, contents))
+    // A missing file is made empty, as a file of our own: a link there is not followed.
+    const auto file = settingsFile();
+    korv::platform::ensureRegularFile (file);
+
+    if (korv::platform::readRegularFile (file, maxSettingsBytes, contents))
     {
         contents.append ("", 1);
         lines = juce::StringArray::fromLines (juce::CharPointer_UTF8 (static_cast<const char*> (contents.getData())));
@@ -107,6 +101,10 @@ void Enums::setSetting (int index, juce::String value)
     for (int i = 0; i < numEntries; ++i)
         lines.add (juce::String (keys[i]) + ":" + _settings[i]);
 
-    // Failures stay silent: the value still holds for the rest of the process.
-    openedSettingsFile().replaceWithText (lines.joinIntoString ("\n"), false, false, "\r\n");
+    // Failures stay silent: the value still holds for the rest of the process. Anything but a
+    // regular file of our own there (a link above all) is left alone, never written through.
+    const auto file = settingsFile();
+
+    if (korv::platform::ensureRegularFile (file))
+        file.replaceWithText (lines.joinIntoString ("\n"), false, false, "\r\n");
 }

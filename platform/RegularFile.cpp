@@ -76,4 +76,23 @@ bool readRegularFile (const juce::File& file, size_t maxBytes, juce::MemoryBlock
     contents.swapWith (data);
     return true;
 }
+
+bool ensureRegularFile (const juce::File& file)
+{
+    const auto path = file.getFullPathName();
+
+    if (path.isEmpty())
+        return false;
+
+    file.getParentDirectory().createDirectory();
+
+    // Exclusive and not following a link: only a new file of our own is made here.
+    const Descriptor created (::open (path.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644));
+
+    if (created.fd >= 0)
+        return true;
+
+    struct stat info {};
+    return errno == EEXIST && ::lstat (path.toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+}
 } // namespace korv::platform

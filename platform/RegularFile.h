@@ -8,4 +8,9 @@ namespace korv::platform
 // a folder, a device such as /dev/zero, a FIFO, unreadable, larger) gives false and an empty
 // block, without waiting: the file is opened without blocking and checked on the open descriptor.
 bool readRegularFile (const juce::File& file, size_t maxBytes, juce::MemoryBlock& contents);
+
+// True when the path itself is a regular file, made empty (with its folder) when nothing is
+// there. A link, even a dangling one, a folder, a FIFO or a device gives false and is left as
+// it is: nothing is created or opened through it.
+bool ensureRegularFile (const juce::File& file);
 } // namespace korv::platform

@@ -1,5 +1,6 @@
 // The update check against a local HTTPS server: cache, reply rules, size cap, status, time-outs,
-// certificate checks, and the hand-off to a notice box that may be gone.
+// certificate checks, the hand-off to a notice box that may be gone, and unloading with anything
+// but a regular file in the cache's place.
 
 #include "about/GUIAboutPage.h"
 #include "about/GUIAboutPageUpdateBox.h"
@@ -11,7 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
+#include <functional>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 using dravik::test::LocalHttpsServer;
 using Mode = LocalHttpsServer::Mode;
@@ -36,6 +44,9 @@ std::string fileBytes (const juce::File& file)
 // A reply that gives both notices when it is taken.
 const std::string fullReply = "1.0.2\r\nVersion <VER> is out: [https://korvane.example/get]download it\r\n"
                               "Sale [https://korvane.example/sale] today\r\n";
+// What the cache holds after that reply.
+const std::string fullReplyCached = "1.0.2\r\nVersion <VER> is out: [https://korvane.example/get]download it\r\n"
+                                    "Sale [https://korvane.example/sale] today";
 
 class UpdateCheckTest : public ::testing::Test
 {
@@ -113,8 +124,7 @@ TEST_F (UpdateCheckTest, NewerVersionGivesBothNoticesAndIsCached)
     expectNotice (result.notice1, "Version 1.0.2 is out: ", "https://korvane.example/get", "download it");
     expectNotice (result.notice2, "Sale ", "https://korvane.example/sale", " today");
     EXPECT_EQ (server.requests(), juce::StringArray ("/Dravik-Free/support-new-version/ libcurl-agent/1.0"));
-    EXPECT_EQ (fileBytes (cache()), "1.0.2\r\nVersion <VER> is out: [https://korvane.example/get]download it\r\n"
-                                    "Sale [https://korvane.example/sale] today");
+    EXPECT_EQ (fileBytes (cache()), fullReplyCached);
 }
 
 TEST_F (UpdateCheckTest, SameVersionGivesOnlyTheGeneralNotice)
@@ -435,4 +445,146 @@ TEST (UpdateCheckRunnerLife, ProcessorsShareOneRunnerThatEndsWithTheLast)
 
     second.reset();
     EXPECT_EQ (UpdateCheckRunner::current(), nullptr);
+}
+
+//==============================================================================
+// Something other than a cache of our own where the cache belongs.
+
+namespace
+{
+struct ForeignCache
+{
+    const char* name;
+    std::function<bool (const juce::File&)> make;
+    bool replaceable; // the check may put a regular file of its own in its place
+};
+
+juce::File linkTarget() { return dravik::test::testHome().getChildFile ("linked-cache"); }
+
+std::vector<ForeignCache> foreignCaches()
+{
+    const auto linkTo = [] (const char* target)
+    {
+        return [target] (const juce::File& f) { return juce::File (target).createSymbolicLink (f, true); };
+    };
+
+    return {
+        { "FIFO", [] (const juce::File& f) { return ::mkfifo (f.getFullPathName().toRawUTF8(), 0644) == 0; }, true },
+        { "link to /dev/zero", linkTo ("/dev/zero"), true },
+        { "link to /dev/urandom", linkTo ("/dev/urandom"), true },
+        { "folder", [] (const juce::File& f) { return f.createDirectory() && f.getChildFile ("keep").replaceWithText ("x"); }, false },
+        { "dangling link", [] (const juce::File& f) { return linkTarget().createSymbolicLink (f, true); }, true },
+    };
+}
+
+void removeWhateverIsAt (const juce::File& f)
+{
+    if (f.isDirectory() && ! f.isSymbolicLink())
+        f.deleteRecursively();
+    else
+        f.deleteFile();
+
+    linkTarget().deleteFile();
+}
+
+bool isRegularFileItself (const juce::File& f)
+{
+    struct stat info {};
+    return ::lstat (f.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+}
+
+// A reader stuck in opening a FIFO goes on once a writer has come and gone.
+void releaseFifoReaders (const juce::File& f)
+{
+    const int fd = ::open (f.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+
+    if (fd >= 0)
+        ::close (fd);
+}
+
+// As fresh as can be: an hour after whatever time the thing there carries.
+std::function<juce::Time()> clockOneHourAfter (const juce::File& f)
+{
+    const auto now = f.exists() ? f.getLastModificationTime() + juce::RelativeTime::hours (1) : juce::Time::getCurrentTime();
+    return [now] { return now; };
+}
+} // namespace
+
+TEST_F (UpdateCheckTest, OnlyARegularFileIsReadAsTheCacheAnythingElseIsFetchedAgain)
+{
+    for (const auto& c : foreignCaches())
+    {
+        SCOPED_TRACE (c.name);
+        removeWhateverIsAt (cache());
+        ASSERT_TRUE (c.make (cache()));
+
+        LocalHttpsServer server (fullReply);
+        ASSERT_TRUE (server.isRunning());
+        auto config = configFor (server);
+        config.now = clockOneHourAfter (cache());
+
+        auto checked = std::async (std::launch::async, [config] { return check (config); });
+        const bool prompt = checked.wait_for (std::chrono::seconds (3)) == std::future_status::ready;
+
+        if (! prompt)
+            releaseFifoReaders (cache());
+
+        const auto result = checked.get();
+        EXPECT_TRUE (prompt);
+
+        EXPECT_EQ (server.requests().size(), 1);
+        EXPECT_EQ (result.notice1.text, "Version 1.0.2 is out: ");
+        EXPECT_FALSE (linkTarget().exists());
+
+        if (! c.replaceable)
+            EXPECT_TRUE (cache().getChildFile ("keep").existsAsFile());
+        else if (isRegularFileItself (cache())) // the test must not block on a FIFO either
+            EXPECT_EQ (fileBytes (cache()), fullReplyCached);
+        else
+            ADD_FAILURE() << "no regular file in the cache's place";
+    }
+
+    removeWhateverIsAt (cache());
+}
+
+TEST_F (UpdateCheckTest, UnloadingDuringACheckIsPromptWhateverIsInTheCachesPlace)
+{
+    auto cases = foreignCaches();
+    cases.push_back ({ "file without permissions", [] (const juce::File& f)
+    {
+        return f.replaceWithText (fullReplyCached) && ::chmod (f.getFullPathName().toRawUTF8(), 0) == 0;
+    }, true });
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        removeWhateverIsAt (cache());
+        ASSERT_TRUE (c.make (cache()));
+
+        LocalHttpsServer server (fullReply);
+        ASSERT_TRUE (server.isRunning());
+        auto config = configFor (server);
+        config.now = clockOneHourAfter (cache());
+
+        auto runner = UpdateCheckRunner::acquire();
+        GUIAboutPageUpdateBox box;
+        startCheck (*runner, box, config);
+
+        // The last holder lets go while the check is under way, as when the host unloads us.
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        auto unloaded = std::async (std::launch::async, [&runner] { runner.reset(); });
+        const bool prompt = unloaded.wait_for (std::chrono::seconds (2)) == std::future_status::ready;
+
+        if (! prompt)
+            releaseFifoReaders (cache());
+
+        unloaded.get();
+        EXPECT_TRUE (prompt);
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0);
+        EXPECT_EQ (UpdateCheckRunner::current(), nullptr);
+        EXPECT_FALSE (linkTarget().exists());
+        EXPECT_TRUE (c.replaceable ? isRegularFileItself (cache()) : cache().getChildFile ("keep").existsAsFile());
+    }
+
+    removeWhateverIsAt (cache());
 }

@@ -144,3 +144,39 @@ TEST_F (SettingsStore, AFileThatIsNoRegularFileReadsAsDefaultsAtOnce)
         settingsFile().deleteFile();
     }
 }
+
+TEST_F (SettingsStore, ALinkInPlaceOfTheFileIsNeverFollowedToCreateOrWrite)
+{
+    // A write into a link is refused: the link and what it points to stay as they are, and the
+    // value still holds for the rest of the process.
+    const auto elsewhere = testHome().getChildFile ("elsewhere");
+
+    for (const bool targetExists : { false, true })
+    {
+        SCOPED_TRACE (targetExists ? "link to a file elsewhere" : "dangling link");
+        Enums::_settings.clear();
+        storeFolder().createDirectory();
+        elsewhere.deleteFile();
+
+        if (targetExists)
+            writeFile (elsewhere, "checkforupdates:1");
+
+        ASSERT_TRUE (elsewhere.createSymbolicLink (settingsFile(), true));
+
+        Enums::getSettings();
+        EXPECT_EQ (elsewhere.existsAsFile(), targetExists);
+
+        Enums::setSetting (1, "0");
+        EXPECT_EQ (Enums::getSettings()[1], "0");
+        EXPECT_EQ (elsewhere.existsAsFile(), targetExists);
+        EXPECT_TRUE (settingsFile().isSymbolicLink());
+        EXPECT_EQ (settingsFile().getLinkedTarget().getFullPathName(), elsewhere.getFullPathName());
+
+        if (targetExists)
+        {
+            EXPECT_EQ (readBytes (elsewhere), juce::String ("checkforupdates:1"));
+        }
+
+        settingsFile().deleteFile();
+    }
+}
