@@ -401,6 +401,7 @@ void Toolbar::buildPresetMenu()
 
     presetBox.addItem ("Show Presets Folder...", showFolderId);
     presetBox.addSeparator();
+    savePath = presetManager->getPresetPath();
     presetBox.addItem ("Save - '" + presetManager->getPresetName() + "'", saveId);
     presetBox.addItem ("Save Preset As...", saveAsId);
     presetBox.addItem ("Load Preset...", loadId);
@@ -416,12 +417,12 @@ void Toolbar::presetChanged (int id)
     }
     else if (id == saveId)
     {
-        // The current location may come from a host chunk: save there only when it is a
-        // preset file inside the preset folders, otherwise ask where to save.
-        const auto path = presetManager->getPresetPath();
-
-        if (juce::File::isAbsolutePath (path) && isSafeSaveTarget (juce::File (path)))
-            presetManager->savePreset (juce::File (path));
+        // Save into the file the item names. The current preset may have moved since the menu
+        // was built: the default preset's fallback moves it without a broadcast, and a step or a
+        // restored host state is broadcast only later. The location may come from a host chunk:
+        // save there only when it is a preset file inside the preset folders, otherwise ask.
+        if (juce::File::isAbsolutePath (savePath) && isSafeSaveTarget (juce::File (savePath)))
+            presetManager->savePreset (juce::File (savePath));
         else
             startChooser (true);
     }

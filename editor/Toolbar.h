@@ -104,6 +104,10 @@ private:
     IPresetManager* presetManager;
 
     FileMenuTree presetTree;
+
+    // The file the save item names, taken when the menu was built.
+    juce::String savePath;
+
     std::function<void (const juce::FileChooser&)> loadCallback;
     std::function<void (const juce::FileChooser&)> saveCallback;
     std::unique_ptr<juce::FileChooser> chooser;

@@ -514,3 +514,70 @@ TEST (PresetMenu, SaveWritesOnlyToAPresetInsideThePresetFolders)
         }
     }
 }
+
+// The current preset can move while the menu still names the one before: the default preset's
+// fallback moves it without a broadcast, and a save can be chosen before the broadcast of a step
+// or a restored host state arrives. "Save" writes the file it names and nothing else.
+TEST (PresetMenu, SaveWritesTheFileItNamesAfterTheCurrentPresetMoved)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (PresetFixture&)> move;
+    };
+
+    const Case cases[] = {
+        { "default preset whose preferred file is gone", [] (PresetFixture& f)
+          {
+              f.c().getPreferenceManager().setPreference (korv::kDefaultPresetPreference,
+                                                          f.root.getChildFile ("User/Gone.kv").getFullPathName());
+              f.choose (f.toolbar->presetBox, 5);
+          } },
+        { "next arrow", [] (PresetFixture& f) { f.toolbar->buttonClicked (&f.toolbar->nextArrow); } },
+        { "host state restore", [] (PresetFixture& f)
+          {
+              juce::XmlElement state ("Dravik");
+              f.c().saveState (&state, true);
+              state.setAttribute (kPresetLocation, f.root.getChildFile ("User/Tail.kv").getFullPathName());
+              f.c().loadState (&state, true);
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        PresetFixture f;
+        const auto same = f.root.getChildFile ("User/Same.kv");
+        const auto tail = f.root.getChildFile ("User/Tail.kv");
+        const auto factoryDefault = f.root.getChildFile ("Presets/Default/Default Preset.kv");
+        f.write (same);
+        f.write (tail);
+        f.f().loadPreset (same);
+        pump (50);
+        ASSERT_EQ (f.idOf ("Save - 'Same'"), 2);
+
+        const auto factoryBefore = factoryDefault.loadFileAsString();
+        const auto tailBefore = tail.loadFileAsString();
+
+        c.move (f);
+        EXPECT_NE (f.f().getPresetPath(), same.getFullPathName());
+
+        // Chosen at once, before any pending message is handled: the menu still names "Same".
+        setRaw (f.c(), korv::kParameter_DravRozaz, 0.3125f);
+        ASSERT_EQ (f.idOf ("Save - 'Same'"), 2);
+        f.toolbar->presetBox.setSelectedId (2, juce::dontSendNotification);
+        f.toolbar->comboBoxChanged (&f.toolbar->presetBox);
+        pump (50);
+
+        EXPECT_EQ (factoryDefault.loadFileAsString(), factoryBefore);
+        EXPECT_EQ (tail.loadFileAsString(), tailBefore);
+        EXPECT_TRUE (same.loadFileAsString().contains ("value=\"0.3125\""));
+
+        EXPECT_EQ (f.f().getPresetPath(), same.getFullPathName());
+        EXPECT_EQ (f.idOf ("Save - 'Same'"), 2);
+        EXPECT_EQ (f.toolbar->presetBox.getText(), "Same");
+
+        // The next case's core starts from fresh preset folders and preferences.
+        f.root.deleteRecursively();
+    }
+}
