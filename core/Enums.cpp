@@ -52,11 +52,8 @@ juce::StringArray Enums::getSettings()
     juce::MemoryBlock contents;
     juce::StringArray lines;
 
-    // A missing file is made empty, as a file of our own: a link there is not followed.
-    const auto file = settingsFile();
-    korv::platform::ensureRegularFile (file);
-
-    if (korv::platform::readRegularFile (file, maxSettingsBytes, contents))
+    // Reading creates nothing: a missing file, or a link in its place, gives the defaults.
+    if (korv::platform::readRegularFile (settingsFile(), maxSettingsBytes, contents))
     {
         contents.append ("", 1);
         lines = juce::StringArray::fromLines (juce::CharPointer_UTF8 (static_cast<const char*> (contents.getData())));

@@ -22,13 +22,17 @@ protected:
 };
 } // namespace
 
-TEST_F (SettingsStore, FreshAccountGetsDefaultsAndAnEmptyFileInTheStoreFolder)
+TEST_F (SettingsStore, FreshAccountGetsDefaultsAndOnlyAWriteMakesTheFile)
 {
     const auto settings = Enums::getSettings();
 
     EXPECT_EQ (settings, juce::StringArray ({ "0.65", "1", "0" }));
+    EXPECT_FALSE (settingsFile().exists());
+
+    Enums::setSetting (1, "0");
     ASSERT_TRUE (settingsFile().existsAsFile());
-    EXPECT_EQ (settingsFile().getSize(), 0);
+    Enums::_settings.clear();
+    EXPECT_EQ (Enums::getSettings()[1], "0");
 }
 
 TEST_F (SettingsStore, ReadsTheFileLineByLineSkippingWhatIsNotAnEntry)
