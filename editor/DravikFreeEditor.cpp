@@ -257,8 +257,13 @@ void DravikFreeEditor::handleAsyncUpdate() { updateBypassOverlay(); }
 
 void DravikFreeEditor::updateBypassOverlay()
 {
+    // A value that is not finite, which a host can set, leaves the overlay as it is.
     auto* bypass = core->getParameterTree().getParameter (kParameter_GlobalBypass);
-    bypassOverlay.setVisible (bypass != nullptr && bypass->getValue() != 0.0f);
+    const auto value = bypass != nullptr ? bypass->getValue() : 0.0f;
+
+    if (std::isfinite (value))
+        bypassOverlay.setVisible (value != 0.0f);
+
     bypassOverlay.toFront (false);
 }
 

@@ -89,12 +89,18 @@ void GUIFader::paint (juce::Graphics& g)
 void GUIFader::mouseDown (const juce::MouseEvent& e)
 {
     // Hand the slider a press at the height where its own absolute drag reads the current
-    // value, so it begins its drag without moving the value.
-    const auto v = (float) slider.getValue();
+    // value, so it begins its drag. Read back from a pixel position the value can differ in
+    // its last bits: a press alone must neither move it nor tell the host anything.
+    const auto before = slider.getValue();
+    const auto v = (float) before;
     const juce::Point<float> atValue { e.position.x, 1.0f + (float) (getHeight() - 2) * (1.0f - v) };
-    slider.mouseDown (juce::MouseEvent (e.source, atValue, e.mods, e.pressure, e.orientation, e.rotation, e.tiltX,
-                                        e.tiltY, &slider, this, e.eventTime, e.position, e.mouseDownTime,
-                                        e.getNumberOfClicks(), false));
+    {
+        const juce::ScopedValueSetter<bool> pressing (isPressing, true);
+        slider.mouseDown (juce::MouseEvent (e.source, atValue, e.mods, e.pressure, e.orientation, e.rotation, e.tiltX,
+                                            e.tiltY, &slider, this, e.eventTime, e.position, e.mouseDownTime,
+                                            e.getNumberOfClicks(), false));
+    }
+    slider.setValue (before, juce::dontSendNotification);
 
     isDragging = true;
     lastMousePosition = e.position;
@@ -147,6 +153,9 @@ void GUIFader::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheel
 
 void GUIFader::sliderValueChanged (juce::Slider*)
 {
+    if (isPressing)
+        return;
+
     korv::writeUserValue (attachment.state.getParameter (attachment.parameterId), (float) slider.getValue());
 }
 

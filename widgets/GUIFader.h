@@ -46,6 +46,7 @@ private:
     juce::Slider slider;
     juce::Rectangle<float> thumbArea;
     bool isDragging = false;
+    bool isPressing = false; // while the slider takes the press
     juce::Point<float> lastMousePosition;
 
 public:

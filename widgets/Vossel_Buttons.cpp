@@ -27,8 +27,11 @@ void Vossel_ToggleButton::setParameterId (juce::String parameterId)
     if (getButtonText() != parameter->getName (1024))
         setButtonText (parameter->getName (1024));
 
-    auto fresh = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (state, parameterId, *this);
+    // The new binding is built before the old one goes, but shows its state only once the old
+    // one is gone: that change of state must not be written into the old parameter.
+    auto fresh = std::make_unique<FiniteButtonAttachment> (*parameter, *this, state.undoManager);
     buttonAttachment = std::move (fresh);
+    buttonAttachment->start();
 }
 
 void Vossel_TextButtonLAF::drawButtonBackground (juce::Graphics& g, juce::Button& button,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/FiniteParameterAttachment.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -7,8 +9,9 @@
 
 namespace korv
 {
-// An on/off button bound to a parameter through JUCE's button attachment: it carries the
-// parameter's name, shows its state and writes clicks back as one gesture each.
+// An on/off button bound to a parameter as JUCE's button attachment binds it: it carries the
+// parameter's name, shows its state and writes clicks back as one gesture each. A value that is
+// not finite leaves the state as it is.
 class Vossel_ToggleButton : public juce::ToggleButton
 {
 public:
@@ -20,7 +23,7 @@ public:
 
 private:
     juce::AudioProcessorValueTreeState& state;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> buttonAttachment;
+    std::unique_ptr<FiniteButtonAttachment> buttonAttachment;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Vossel_ToggleButton)
 };

@@ -69,7 +69,7 @@ void Vossel_ComboBox::setParameterId (juce::String parameterId)
     // The items first, so that the attachment's first update can select the current choice.
     addItemList (choice->choices, 1);
 
-    auto fresh = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (state, parameterId, *this);
+    auto fresh = std::make_unique<FiniteComboBoxAttachment> (*choice, *this, state.undoManager);
     comboAttachment = std::move (fresh);
 }
 } // namespace korv

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/FiniteParameterAttachment.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -21,8 +23,8 @@ public:
 void drawKitComboBox (juce::Graphics&, int width, int height, juce::ComboBox&);
 void positionKitComboBoxText (juce::ComboBox&, juce::Label&, const juce::Font&);
 
-// A combo box that fills itself from a choice parameter and stays bound to it through JUCE's
-// combo box attachment.
+// A combo box that fills itself from a choice parameter and stays bound to it as JUCE's combo
+// box attachment binds it; a value that is not finite leaves the selection as it is.
 class Vossel_ComboBox : public juce::ComboBox
 {
 public:
@@ -34,7 +36,7 @@ public:
 
 private:
     juce::AudioProcessorValueTreeState& state;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> comboAttachment;
+    std::unique_ptr<FiniteComboBoxAttachment> comboAttachment;
     Vossel_ComboBoxLAF lookAndFeel; // built with the box, not installed
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Vossel_ComboBox)

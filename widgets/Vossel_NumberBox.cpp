@@ -34,15 +34,27 @@ void Vossel_NumberBox::setJustificationType (juce::Justification newJustificatio
 void Vossel_NumberBox::parameterChangeCallback (juce::String, float value)
 {
     if (auto* p = parameter())
-        text = p->getText (p->convertTo0to1 (value), 100);
+    {
+        shownValue = p->convertTo0to1 (value);
+        text = p->getText (shownValue, 100);
+    }
 
     repaint();
 }
 
 void Vossel_NumberBox::nudge (float step)
 {
-    if (auto* p = parameter())
-        writeUserValue (p, p->getValue() + step); // the parameter confines the sum to its range
+    auto* p = parameter();
+
+    if (p == nullptr)
+        return;
+
+    // A host may have left a value that is not finite: move on from what the box shows.
+    const auto value = p->getValue();
+    const auto from = std::isfinite (value) ? value : shownValue;
+
+    // Confined here rather than by the parameter, so that the host is told what is stored.
+    writeUserValue (p, juce::jlimit (0.0f, 1.0f, from + step));
 }
 
 void Vossel_NumberBox::mouseDown (const juce::MouseEvent& e) { lastMousePosition = e.getPosition(); }

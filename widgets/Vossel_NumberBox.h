@@ -44,6 +44,7 @@ private:
     void nudge (float step);
 
     juce::String text;
+    float shownValue = 0.0f; // normalised value of the text
     float dragSensitivity = 192.0f; // pixels for the whole normalised range
     juce::Point<int> lastMousePosition;
     juce::Font font { 13.0f, juce::Font::plain };

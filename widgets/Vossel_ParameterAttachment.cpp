@@ -28,7 +28,7 @@ void Vossel_ParameterAttachment::setParameterId (juce::String id)
         return;
     }
 
-    auto fresh = std::make_unique<juce::ParameterAttachment> (
+    auto fresh = std::make_unique<FiniteParameterAttachment> (
         *parameter, [this] (float value) { parameterChangeCallback (value); }, nullptr);
     juceAttachment = std::move (fresh);
     juceAttachment->sendInitialUpdate();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/FiniteParameterAttachment.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
@@ -18,7 +20,7 @@ public:
 // Binds one control to one parameter of the tree by ID and tells its listeners about every
 // change. It only carries changes towards the controls; they write back themselves.
 // Host changes from other threads are handed to the message thread by JUCE's attachment
-// (one pending update, no allocation per change).
+// (one pending update, no allocation per change). A value that is not finite is not passed on.
 class Vossel_ParameterAttachment
 {
 public:
@@ -37,7 +39,7 @@ public:
 
     juce::AudioProcessorValueTreeState& state;
     juce::String parameterId;
-    std::unique_ptr<juce::ParameterAttachment> juceAttachment;
+    std::unique_ptr<FiniteParameterAttachment> juceAttachment; // JUCE's attachment behind a finite filter
     juce::ListenerList<Vossel_ParameterListener> listeners;
 
 private:

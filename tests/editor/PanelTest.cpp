@@ -1,5 +1,6 @@
 // The main panel: its controls, overlays, tooltips, bypass overlay and level display.
 #include "EditorTestSupport.h"
+#include "support/MessageLoopWatchdog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -358,4 +359,118 @@ TEST (MainPanel, MeterLaw)
         EXPECT_FALSE (std::isnan (knob.getMeterValue()));
         previous = knob.getMeterValue();
     }
+}
+
+namespace
+{
+// What the panel shows, control by control, as text.
+std::map<std::string, std::string> shown (ferro::DravikFreeEditor& p)
+{
+    std::map<std::string, std::string> s;
+    auto number = [] (double v) { return juce::String (v, 9).toStdString(); };
+
+    for (auto [name, knob] : { std::pair ("Rozaz knob", &p.rozazKnob), std::pair ("Attack knob", &p.attackKnob),
+                               std::pair ("Smoother knob", &p.smootherKnob) })
+        s[name] = number (knob->getValue());
+
+    for (auto [name, box] : { std::pair ("Rozaz box", &p.rozazBox), std::pair ("Attack box", &p.attackBox),
+                              std::pair ("Smoother box", &p.smootherBox), std::pair ("low box", &p.lowFrequencyBox),
+                              std::pair ("high box", &p.highFrequencyBox), std::pair ("input box", &p.inputBox),
+                              std::pair ("output box", &p.outputBox) })
+        s[name] = box->getText().toStdString();
+
+    for (auto [name, fader] : { std::pair ("input fader", &p.inputFader), std::pair ("output fader", &p.outputFader) })
+        s[name] = number (fader->getSlider().getValue());
+
+    for (auto [name, toggle] : { std::pair ("stereo link", &p.stereoLinkToggle), std::pair ("soft clip", &p.softClipToggle),
+                                 std::pair ("solo", &p.soloToggle), std::pair ("bypass button", &p.toolbar.bypassButton) })
+        s[name] = toggle->getToggleState() ? "on" : "off";
+
+    s["stereo mode"] = std::to_string (p.stereoModeMenu.getSelectedId());
+
+    int lit = -1;
+    for (int i = 0; i < p.modeSelector.getButtons().size(); ++i)
+        if (p.modeSelector.getButtons()[i]->getToggleState())
+            lit = i;
+    s["mode"] = std::to_string (lit);
+
+    s["band low"] = number (p.bandRange.getMinValue());
+    s["band high"] = number (p.bandRange.getMaxValue());
+    s["bypass overlay"] = p.bypassOverlay.isVisible() ? "shown" : "hidden";
+    return s;
+}
+
+juce::Array<juce::RangedAudioParameter*> everyParameter (korv::IPluginCore& core)
+{
+    juce::Array<juce::RangedAudioParameter*> all;
+    for (auto* parameter : core.getParameterTree().processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            all.add (ranged);
+    return all;
+}
+
+// Sets a normalised value from a host thread, then runs the message loop for a bounded time.
+::testing::AssertionResult hostSets (juce::RangedAudioParameter& parameter, float value)
+{
+    std::thread host ([&parameter, value] { parameter.setValueNotifyingHost (value); });
+    host.join();
+
+    if (messageLoopAnswers (40))
+        return ::testing::AssertionSuccess();
+
+    return ::testing::AssertionFailure() << "the message loop stopped answering";
+}
+
+const float notFinite[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity() };
+} // namespace
+
+TEST (MainPanel, AValueThatIsNotFiniteChangesNothingShownAndTheNextFiniteOneApplies)
+{
+    PanelFixture f;
+
+    for (auto* parameter : everyParameter (f.core.core))
+    {
+        SCOPED_TRACE (parameter->getParameterID().toStdString());
+        ASSERT_TRUE (hostSets (*parameter, 0.25f));
+        const auto atQuarter = shown (f.panel);
+
+        for (auto bad : notFinite)
+        {
+            SCOPED_TRACE (bad);
+            ASSERT_TRUE (hostSets (*parameter, 0.75f));
+            const auto before = shown (f.panel);
+
+            ASSERT_TRUE (hostSets (*parameter, bad));
+            EXPECT_EQ (shown (f.panel), before);
+
+            ASSERT_TRUE (hostSets (*parameter, 0.25f));
+            EXPECT_EQ (shown (f.panel), atQuarter);
+        }
+    }
+}
+
+// Only NaN is held as it is, and not by a choice parameter: JUCE stores an infinity as an end
+// of the range, and NaN as a choice's first choice.
+TEST (MainPanel, OpenedWhileEveryParameterHoldsNaNItShowsTheDefaults)
+{
+    std::map<std::string, std::string> defaults;
+    {
+        PanelFixture fresh;
+        defaults = shown (fresh.panel);
+    }
+
+    CoreOnly core;
+    for (auto* parameter : everyParameter (core.core))
+    {
+        if (dynamic_cast<juce::AudioParameterChoice*> (parameter) == nullptr)
+        {
+            ASSERT_TRUE (hostSets (*parameter, std::numeric_limits<float>::quiet_NaN()));
+        }
+    }
+
+    ferro::DravikFreeEditor panel (core.core);
+    panel.setBounds (0, 0, 383, 444);
+    ASSERT_TRUE (messageLoopAnswers (100));
+    EXPECT_EQ (shown (panel), defaults);
 }

@@ -34,9 +34,18 @@ TEST_F (ToggleTest, RebindingTakesTheNewNameAndFollowsOnlyTheNewParameter)
     EXPECT_EQ (toggle.getButtonText(), "soft clip");
 
     processor.parameter (soloId).setValueNotifyingHost (1.0f);
+    processor.host.clear();
     toggle.setParameterId (soloId);
     EXPECT_EQ (toggle.getButtonText(), "solo");
     EXPECT_TRUE (toggle.getToggleState());
+
+    // The state the new binding shows is not written into the old parameter.
+    pump (30);
+    EXPECT_EQ (processor.parameter (clipId).getValue(), 0.0f);
+    EXPECT_EQ (processor.changes (clipId), 0);
+    EXPECT_EQ (processor.begins (clipId), 0);
+    EXPECT_EQ (processor.parameter (soloId).getValue(), 1.0f);
+    EXPECT_EQ (processor.changes (soloId), 0);
 
     toggle.setParameterId ("nope"); // keeps the binding
     EXPECT_EQ (toggle.getButtonText(), "solo");

@@ -85,37 +85,42 @@ TEST_F (FaderTest, ClampsAtTheTopThenFallsFromTheFirstPixelDown)
     EXPECT_NEAR (gain(), 1.0f - 3.0f / travel, 1.0e-5f);
 }
 
-struct PressCase
-{
-    const char* name;
-    bool onThumb;
-};
-
-// Readable test names in CTest.
-void PrintTo (const PressCase& c, std::ostream* os) { *os << c.name; }
-
-class FaderPress : public FaderTest, public ::testing::WithParamInterface<PressCase>
+// A press and a release without movement, on the thumb or beside it, at several values.
+class FaderPress : public FaderTest, public ::testing::WithParamInterface<std::tuple<float, bool>>
 {
 };
 
-TEST_P (FaderPress, ABarePressAndReleaseLeaveTheValue)
+TEST_P (FaderPress, ABarePressAndReleaseChangeNothingAndSendNothing)
 {
-    setGain (0.3f);
+    const auto [value, onThumb] = GetParam();
+    setGain (value);
+    const auto stored = gain();
+    const auto shown = fader.getSlider().getValue();
+    processor.host.clear();
+
     const auto zone = fader.getThumbArea();
-    const auto at = GetParam().onThumb ? zone.getCentre() : juce::Point<float> (10.0f, 5.0f);
-    ASSERT_EQ (zone.contains (at), GetParam().onThumb);
+    const juce::Point<float> top { 10.0f, 5.0f }, bottom { 10.0f, H - 3.0f };
+    const auto at = onThumb ? zone.getCentre() : (zone.contains (top) ? bottom : top);
+    ASSERT_EQ (zone.contains (at), onThumb);
 
     press (at);
     release (at);
     settle();
 
-    EXPECT_NEAR (gain(), 0.3f, 1.0e-6f);
-    EXPECT_NEAR ((float) fader.getSlider().getValue(), 0.3f, 1.0e-6f);
+    EXPECT_EQ (gain(), stored);
+    EXPECT_EQ (fader.getSlider().getValue(), shown);
+    EXPECT_EQ (processor.changes (gainId), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P (Fader, FaderPress,
-                          ::testing::Values (PressCase { "onThumb", true }, PressCase { "beside", false }),
-                          [] (const auto& row) { return std::string (row.param.name); });
+                          ::testing::Combine (::testing::Values (0.0f, 0.1234567f, 0.3f, 0.5f, 0.7071068f,
+                                                                 0.87654321f, 0.999f, 1.0f),
+                                              ::testing::Bool()),
+                          [] (const auto& row)
+                          {
+                              auto name = juce::String (std::get<0> (row.param), 8).replaceCharacter ('.', '_');
+                              return (name + (std::get<1> (row.param) ? "_onThumb" : "_beside")).toStdString();
+                          });
 
 TEST_F (FaderTest, DoubleClickResetsOnTheThumbAndJumpsElsewhere)
 {

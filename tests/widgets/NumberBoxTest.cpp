@@ -63,6 +63,7 @@ TEST_P (NumberBoxDrag, MovesByTravelOver192PixelsWithoutGestures)
     EXPECT_EQ (processor.begins (amountId), 0);
     EXPECT_EQ (processor.ends (amountId), 0);
     EXPECT_EQ (box.getText(), processor.parameter (amountId).getCurrentValueAsText());
+    EXPECT_EQ (processor.lastHostValue (amountId), amount()); // the host hears what is stored
 }
 
 INSTANTIATE_TEST_SUITE_P (
@@ -73,6 +74,8 @@ INSTANTIATE_TEST_SUITE_P (
                        DragCase { "down96Shift", 0.75f, { 96 }, true, 0, 0.725f },
                        // Past the top, further up, then 24 px down: falls at once by 24/192.
                        DragCase { "pastTopThenDown", 0.5f, { -96, -96, -60, 24 }, false, 0, 0.875f },
+                       DragCase { "pastTheTop", 0.9f, { -96, -96 }, false, 0, 1.0f },
+                       DragCase { "pastTheBottom", 0.1f, { 96, 96 }, false, 0, 0.0f },
                        DragCase { "sideways", 0.4f, { 0, 0, 0 }, false, 40, 0.4f }),
     [] (const auto& row) { return std::string (row.param.name); });
 
@@ -103,6 +106,7 @@ TEST_P (NumberBoxWheel, MovesByTheWheelsDelta)
 
     EXPECT_NEAR (amount(), c.expected, 1.0e-6f);
     EXPECT_EQ (processor.changes (amountId), 1);
+    EXPECT_EQ (processor.lastHostValue (amountId), amount()); // the host hears what is stored
     EXPECT_EQ (processor.begins (amountId), 0);
 }
 
@@ -110,7 +114,8 @@ INSTANTIATE_TEST_SUITE_P (NumberBox, NumberBoxWheel,
                           ::testing::Values (WheelCase { "up", 0.1f, false, false, 0.6f },
                                              WheelCase { "reversed", 0.1f, true, false, 0.4f },
                                              WheelCase { "shift", 0.1f, false, true, 0.505f },
-                                             WheelCase { "pastTheTop", 2.0f, false, false, 1.0f }),
+                                             WheelCase { "pastTheTop", 2.0f, false, false, 1.0f },
+                                             WheelCase { "pastTheBottom", -2.0f, false, false, 0.0f }),
                           [] (const auto& row) { return std::string (row.param.name); });
 
 TEST_F (NumberBoxTest, ShowsTheParametersTextFromBinding)
@@ -154,6 +159,19 @@ TEST_F (NumberBoxTest, DoubleClickAndAltReleaseResetAsOneGesture)
     // A plain release leaves the value where the drag put it.
     drag ({ -48 });
     EXPECT_FLOAT_EQ (processor.parameter (gainId).getValue(), 0.75f);
+}
+
+TEST_F (NumberBoxTest, AfterAHostNaNItKeepsItsTextAndStepsOnFromIt)
+{
+    box.attachment.setParameterId (gainId);
+    setFromHostThread (processor.parameter (gainId), { 0.5f, std::numeric_limits<float>::quiet_NaN() });
+    pump (30);
+    EXPECT_EQ (box.getText(), "0.0 dB");
+
+    box.mouseWheelMove (mouseAt (box, { 10.0f, 10.0f }), wheel (0.1f));
+    EXPECT_NEAR (processor.parameter (gainId).getValue(), 0.6f, 1.0e-6f);
+    EXPECT_NEAR (processor.lastHostValue (gainId), 0.6f, 1.0e-6f);
+    EXPECT_EQ (box.getText(), "3.0 dB");
 }
 
 TEST_F (NumberBoxTest, AnUnboundBoxIsInertAndTransparent)
