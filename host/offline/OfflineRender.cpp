@@ -15,6 +15,12 @@
 
 namespace korv::offline
 {
+namespace
+{
+// Silence fed before the input, several times the longest ramp the plug-in runs from a prepare.
+constexpr double preRollSeconds = 0.1;
+} // namespace
+
 std::unique_ptr<OfflineSession> OfflineSession::load (const std::string& libraryPath, std::string& error)
 {
     std::unique_ptr<OfflineSession> session (new OfflineSession());
@@ -37,7 +43,7 @@ OfflineSession::~OfflineSession()
     plugin.reset();
 }
 
-bool OfflineSession::openInstance (int numChannels, double sampleRate, std::string& error)
+bool OfflineSession::openInstance (int numChannels, double rate, std::string& error)
 {
     const RecordedComponent* chosen = nullptr;
     std::string counts;
@@ -77,11 +83,12 @@ bool OfflineSession::openInstance (int numChannels, double sampleRate, std::stri
         return false;
     }
 
-    if (pluginInstance->initialise (sampleRate) != aax::kOk)
+    if (pluginInstance->initialise (rate) != aax::kOk)
     {
-        error = "the plug-in cannot run at " + std::to_string (sampleRate) + " Hz";
+        error = "the plug-in cannot run at " + std::to_string (rate) + " Hz";
         return false;
     }
+    sampleRate = rate;
     return true;
 }
 
@@ -211,6 +218,22 @@ bool OfflineSession::render (const juce::AudioBuffer<float>& input, juce::AudioB
     // output only from the latency on.
     juce::AudioBuffer<float> padded (channels, blockSize), processed (channels, blockSize);
     std::vector<const float*> in (static_cast<size_t> (channels), nullptr);
+    auto process = [&] (int n) {
+        const auto r = pluginInstance->process (in.data(), processed.getArrayOfWritePointers(), channels, n);
+        if (r != aax::kOk)
+            error = "the plug-in failed to process a block (result " + std::to_string (r) + ")";
+        return r == aax::kOk;
+    };
+
+    // Whole blocks of the render's size, so that a prepare for a block longer than the last
+    // happens here too, and what that prepare starts from settles before the input.
+    padded.clear();
+    for (int ch = 0; ch < channels; ++ch)
+        in[size_t (ch)] = padded.getReadPointer (ch);
+    const auto preRollBlocks = juce::jmax (1, int (std::ceil (preRollSeconds * sampleRate / blockSize)));
+    for (int block = 0; block < preRollBlocks; ++block)
+        if (! process (blockSize))
+            return false;
 
     for (std::int64_t start = 0; start < total; start += blockSize)
     {
@@ -229,11 +252,8 @@ bool OfflineSession::render (const juce::AudioBuffer<float>& input, juce::AudioB
             }
         }
 
-        if (const auto r = pluginInstance->process (in.data(), processed.getArrayOfWritePointers(), channels, n); r != aax::kOk)
-        {
-            error = "the plug-in failed to process a block (result " + std::to_string (r) + ")";
+        if (! process (n))
             return false;
-        }
 
         const auto first = juce::jmax (start, latency);
         const auto end = start + n;

@@ -28,7 +28,7 @@ public:
     const RecordedEffect& effect() const { return collection.effects.front(); }
 
     // Makes the offline instance for a file of this many channels at this rate.
-    bool openInstance (int numChannels, double sampleRate, std::string& error);
+    bool openInstance (int numChannels, double rate, std::string& error);
     aax::IPluginInstance& instance() { return *pluginInstance; }
 
     // Plain value as text ("0.8", or "on"/"off" for a switch), checked against the range. An
@@ -39,10 +39,13 @@ public:
     bool loadState (const juce::File& file, std::string& error);
     bool saveState (juce::MemoryBlock& chunk, std::string& error);
 
-    // Renders the whole input; the output has the input's length and channels. With the latency
-    // compensated, the first `latency` samples the plug-in gives are dropped and silence follows
-    // the input until its tail is out, so the output lines up with the input sample for sample.
-    // Otherwise the output is the plug-in's stream as it comes, `latency` samples late.
+    // Renders the whole input; the output has the input's length and channels. The plug-in is
+    // first fed a moment of silence, as a host's pre-roll, in blocks of the render's size: what
+    // it smooths from the state a prepare leaves has settled by the input's first sample, so
+    // the settings hold from there on. With the latency compensated, the first `latency`
+    // samples the plug-in gives are dropped and silence follows the input until its tail is
+    // out, so the output lines up with the input sample for sample. Otherwise the output is the
+    // plug-in's stream as it comes, `latency` samples late.
     bool render (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output, int blockSize,
                  bool compensateLatency, const std::function<void (double)>& progress, std::string& error);
 
@@ -57,6 +60,7 @@ private:
     std::unique_ptr<LoadedPlugin> plugin;
     RecordingCollection collection;
     InstancePtr pluginInstance;
+    double sampleRate = 0.0;
 };
 
 struct AudioFileData

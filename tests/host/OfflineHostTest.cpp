@@ -439,6 +439,61 @@ TEST (OfflineHost, StateFilesCarryTheSettings)
     EXPECT_GT (fromInput, 0.01f);   // the settings did something
 }
 
+TEST (OfflineHost, SettingsAreInForceFromTheFirstSample)
+{
+    // A render equals that of the same file with a second of silence in front, from the end of
+    // the silence on: nothing moves from the defaults towards the settings at the start.
+    const auto folder = testHome();
+    writeWav (folder.getChildFile ("any.wav"), noise (2, 1000, 7), 48000.0, 32);
+    ASSERT_EQ (runHost ({ "--set", "DravRozaz=1", "--state-out", "rozaz.bin", "any.wav", "any-out.wav" }, folder).exitCode, 0);
+
+    const struct
+    {
+        double rate;
+        int channels;
+        juce::StringArray settings;
+    } cases[] = { { 44100.0, 1, { "--set", "DravRozaz=1" } },
+                  { 44100.0, 2, { "--state-in", "rozaz.bin" } },
+                  { 96000.0, 1, { "--state-in", "rozaz.bin", "--set", "InputGain=6" } },
+                  { 96000.0, 2, { "--set", "DravRozaz=0.8", "--block", "4096" } } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.rate) + " Hz, " + juce::String (c.channels) + " channels, " + c.settings.joinIntoString (" "));
+        const int length = int (c.rate / 5), silence = int (c.rate);
+        const auto input = noise (c.channels, length, 11);
+        juce::AudioBuffer<float> late (c.channels, silence + length);
+        late.clear();
+        for (int ch = 0; ch < c.channels; ++ch)
+            late.copyFrom (ch, silence, input, ch, 0, length);
+        writeWav (folder.getChildFile ("in.wav"), input, c.rate, 32);
+        writeWav (folder.getChildFile ("late.wav"), late, c.rate, 32);
+
+        for (const auto* name : { "in", "late" })
+        {
+            auto arguments = c.settings;
+            arguments.addArray ({ "--force", juce::String (name) + ".wav", juce::String (name) + "-out.wav" });
+            const auto run = runHost (arguments, folder);
+            ASSERT_EQ (run.exitCode, 0) << run.output;
+        }
+
+        const auto now = readWav (folder.getChildFile ("in-out.wav"));
+        const auto later = readWav (folder.getChildFile ("late-out.wav"));
+        ASSERT_EQ (now.audio.getNumSamples(), length);
+        ASSERT_EQ (later.audio.getNumSamples(), silence + length);
+        float difference = 0.0f;
+        int worst = 0;
+        for (int ch = 0; ch < c.channels; ++ch)
+            for (int i = 0; i < length; ++i)
+                if (const auto d = std::abs (now.audio.getSample (ch, i) - later.audio.getSample (ch, silence + i)); d > difference)
+                {
+                    difference = d;
+                    worst = i;
+                }
+        EXPECT_LT (difference, 1.0e-5f) << "at sample " << worst;
+    }
+}
+
 TEST (OfflineHost, MistakesAndHostileFilesGetOneLineAndLeaveNoFileBehind)
 {
     const auto folder = testHome();
