@@ -3,7 +3,11 @@
 #include "host/aax/StemFormats.h"
 
 #include "host/offline/DemoSignal.h"
+#include "host/offline/OutsideFile.h"
 #include "host/offline/WavFile.h"
+
+#include "core/OutsideXml.h"
+#include "platform/RegularFile.h"
 
 #include <algorithm>
 #include <cctype>
@@ -17,9 +21,31 @@ namespace korv::offline
 {
 namespace
 {
+// A state chunk is the plug-in's XML in JUCE's binary envelope: a four-byte mark, the text's
+// length, the text.
+constexpr size_t stateEnvelopeBytes = 8;
+constexpr size_t maxStateBytes = stateEnvelopeBytes + korv::maxOutsideXmlBytes;
+
 // Silence fed before the input, several times the longest ramp the plug-in runs from a prepare.
 constexpr double preRollSeconds = 0.1;
 } // namespace
+
+bool readStateFile (const juce::File& file, juce::MemoryBlock& chunk, std::string& error)
+{
+    const auto cannot = [&] (const std::string& why) {
+        error = "cannot read the state file " + file.getFullPathName().toStdString() + ": it " + why;
+        return false;
+    };
+    if (const auto problem = whyNotARegularFile (file))
+        return cannot (*problem);
+    if (file.getSize() > juce::int64 (maxStateBytes))
+        return cannot ("is larger than any state (more than " + std::to_string (maxStateBytes) + " bytes)");
+    if (! platform::readRegularFile (file, maxStateBytes, chunk))
+        return cannot ("cannot be read");
+    if (chunk.isEmpty())
+        return cannot ("is empty");
+    return true;
+}
 
 std::unique_ptr<OfflineSession> OfflineSession::load (const std::string& libraryPath, std::string& error)
 {
@@ -150,16 +176,8 @@ bool OfflineSession::setParameter (const std::string& parameterId, const std::st
     return true;
 }
 
-bool OfflineSession::loadState (const juce::File& file, std::string& error)
+bool OfflineSession::loadState (const juce::MemoryBlock& chunk, const juce::File& file, std::string& error)
 {
-    juce::MemoryBlock chunk;
-    if (! file.existsAsFile() || ! file.loadFileAsData (chunk) || chunk.isEmpty()
-        || chunk.getSize() > size_t (std::numeric_limits<std::int32_t>::max()))
-    {
-        error = "cannot read the state file " + file.getFullPathName().toStdString();
-        return false;
-    }
-
     auto values = [this] {
         std::vector<double> result (size_t (pluginInstance->numParameters()), 0.0);
         for (size_t i = 0; i < result.size(); ++i)
@@ -169,7 +187,8 @@ bool OfflineSession::loadState (const juce::File& file, std::string& error)
     const auto before = values();
 
     const auto id = pluginInstance->chunkId (0);
-    if (pluginInstance->setChunk (id, chunk.getData(), std::int32_t (chunk.getSize())) != aax::kOk)
+    if (chunk.getSize() > size_t (std::numeric_limits<std::int32_t>::max())
+        || pluginInstance->setChunk (id, chunk.getData(), std::int32_t (chunk.getSize())) != aax::kOk)
     {
         error = "the plug-in refused the state file " + file.getFullPathName().toStdString();
         return false;

@@ -36,7 +36,7 @@ public:
     bool setParameter (const std::string& parameterId, const std::string& valueText, std::string& error);
     // Fails, too, when the file changes no parameter: it is then no state of this plug-in, or
     // one that restores nothing.
-    bool loadState (const juce::File& file, std::string& error);
+    bool loadState (const juce::MemoryBlock& chunk, const juce::File& file, std::string& error);
     bool saveState (juce::MemoryBlock& chunk, std::string& error);
 
     // Renders the whole input; the output has the input's length and channels. The plug-in is
@@ -62,6 +62,9 @@ private:
     InstancePtr pluginInstance;
     double sampleRate = 0.0;
 };
+
+// Reads a state file: a regular file of at most the size any state has, without blocking.
+bool readStateFile (const juce::File& file, juce::MemoryBlock& chunk, std::string& error);
 
 struct AudioFileData
 {

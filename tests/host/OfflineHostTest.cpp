@@ -12,6 +12,9 @@
 #include <map>
 #include <optional>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace dravik::test;
 
 namespace
@@ -20,9 +23,11 @@ struct Run
 {
     int exitCode = -1;
     juce::String output;   // stdout and stderr together
+    bool finishedInTime = true;
 };
 
-Run runHost (const juce::StringArray& arguments, const juce::File& workingFolder)
+// With a time limit, a program still running at its end is killed and the run marked late.
+Run runHost (const juce::StringArray& arguments, const juce::File& workingFolder, int timeLimitMs = 0)
 {
     // The program resolves relative paths against its working folder.
     const auto previous = juce::File::getCurrentWorkingDirectory();
@@ -34,12 +39,24 @@ Run runHost (const juce::StringArray& arguments, const juce::File& workingFolder
     Run run;
     if (process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
     {
-        run.output = process.readAllProcessOutput();
+        if (timeLimitMs > 0)
+        {
+            // What such a run prints fits in the pipe, so waiting before reading cannot stall it.
+            // JUCE's wait reaps the program: a second wait would lose its exit code.
+            run.finishedInTime = process.waitForProcessToFinish (timeLimitMs);
+            if (! run.finishedInTime)
+                process.kill();
+            run.output = process.readAllProcessOutput();
+        }
+        else
+        {
+            run.output = process.readAllProcessOutput();
+            process.waitForProcessToFinish (60000);
+        }
        #if JUCE_DEBUG
         // A Debug build of JUCE prints its version when the program starts; that line is not ours.
         run.output = run.output.replace (juce::SystemStats::getJUCEVersion() + "\n", {});
        #endif
-        process.waitForProcessToFinish (60000);
         run.exitCode = int (process.getExitCode());
     }
     previous.setAsCurrentWorkingDirectory();
@@ -593,6 +610,56 @@ TEST (OfflineHost, MistakesAndHostileFilesGetOneLineAndLeaveNoFileBehind)
     }
     EXPECT_EQ (folder.getChildFile ("existing.wav").loadFileAsString(), "keep me");
     EXPECT_EQ (readWav (folder.getChildFile ("in.wav")).audio.getNumSamples(), 2000);
+}
+
+TEST (OfflineHost, SpecialFilesAreRefusedAtOnce)
+{
+    // A FIFO with no writer would block an ordinary open for good; a device would be read without
+    // end. Each is named in one line within a second, and nothing is written.
+    const auto folder = testHome();
+    writeWav (folder.getChildFile ("in.wav"), noise (2, 2000), 48000.0, 32);
+    const auto fifo = folder.getChildFile ("fifo");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    folder.getChildFile ("folder").createDirectory();
+    // Sparse: no disk is spent on it.
+    ASSERT_TRUE (folder.getChildFile ("huge.bin").create());
+    ASSERT_EQ (::truncate (folder.getChildFile ("huge.bin").getFullPathName().toRawUTF8(), 64 << 20), 0);
+    const auto before = fileNamesIn (folder);
+
+    const struct
+    {
+        const char* name;
+        juce::StringArray arguments;
+        juce::String message;
+    } cases[] = {
+        { "state from a FIFO", { "--state-in", "fifo", "in.wav", "out.wav" },
+          "cannot read the state file " + fifo.getFullPathName() + ": it is a FIFO, not a regular file" },
+        { "state from /dev/zero", { "--state-in", "/dev/zero", "in.wav", "out.wav" },
+          "cannot read the state file /dev/zero: it is a device, not a regular file" },
+        { "state from /dev/urandom", { "--state-in", "/dev/urandom", "in.wav", "out.wav" },
+          "cannot read the state file /dev/urandom: it is a device, not a regular file" },
+        { "state from a folder", { "--state-in", "folder", "in.wav", "out.wav" }, "it is a folder" },
+        { "state larger than any", { "--state-in", "huge.bin", "in.wav", "out.wav" }, "it is larger than any state" },
+        { "input from a FIFO", { "fifo", "out.wav" }, "the input file " + fifo.getFullPathName() + " is a FIFO, not a regular file" },
+        { "input from /dev/zero", { "/dev/zero", "out.wav" }, "the input file /dev/zero is a device, not a regular file" },
+        { "input from a folder", { "folder", "out.wav" }, "the input file " + folder.getChildFile ("folder").getFullPathName() + " is a folder" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto run = runHost (c.arguments, folder, 1000);
+        if (! run.finishedInTime)
+        {
+            ADD_FAILURE() << "still running after a second";
+            continue;
+        }
+        EXPECT_EQ (run.exitCode, 1);
+        EXPECT_EQ (lines (run.output).size(), 1u) << run.output;
+        EXPECT_TRUE (run.output.startsWith ("dravik-offline: ")) << run.output;
+        EXPECT_TRUE (run.output.contains (c.message)) << run.output;
+        EXPECT_EQ (fileNamesIn (folder).joinIntoString (" "), before.joinIntoString (" "));
+    }
 }
 
 TEST (OfflineHost, AStateAtTheDefaultsRestoresNothing)
