@@ -23,11 +23,32 @@ namespace
 {
 // A state chunk is the plug-in's XML in JUCE's binary envelope: a four-byte mark, the text's
 // length, the text.
+constexpr size_t stateMarkBytes = 4;
 constexpr size_t stateEnvelopeBytes = 8;
 constexpr size_t maxStateBytes = stateEnvelopeBytes + korv::maxOutsideXmlBytes;
 
 // Silence fed before the input, several times the longest ramp the plug-in runs from a prepare.
 constexpr double preRollSeconds = 0.1;
+
+// Read with the checks for XML from outside, as the plug-in reads a state.
+std::unique_ptr<juce::XmlElement> xmlOfState (const juce::MemoryBlock& chunk)
+{
+    if (chunk.getSize() <= stateEnvelopeBytes)
+        return {};
+    return korv::parseOutsideXml (static_cast<const char*> (chunk.getData()) + stateEnvelopeBytes,
+                                  chunk.getSize() - stateEnvelopeBytes);
+}
+
+// The same envelope around XML of the same root element.
+bool isSameKindOfState (const juce::MemoryBlock& chunk, const juce::MemoryBlock& own)
+{
+    if (chunk.getSize() <= stateEnvelopeBytes || own.getSize() <= stateEnvelopeBytes
+        || std::memcmp (chunk.getData(), own.getData(), stateMarkBytes) != 0)
+        return false;
+    const auto xml = xmlOfState (chunk);
+    const auto ownXml = xmlOfState (own);
+    return xml != nullptr && ownXml != nullptr && xml->getTagName() == ownXml->getTagName();
+}
 } // namespace
 
 bool readStateFile (const juce::File& file, juce::MemoryBlock& chunk, std::string& error)
@@ -176,8 +197,10 @@ bool OfflineSession::setParameter (const std::string& parameterId, const std::st
     return true;
 }
 
-bool OfflineSession::loadState (const juce::MemoryBlock& chunk, const juce::File& file, std::string& error)
+bool OfflineSession::loadState (const juce::MemoryBlock& chunk, const juce::File& file, std::string& error,
+                                std::string& note)
 {
+    const auto path = file.getFullPathName().toStdString();
     auto values = [this] {
         std::vector<double> result (size_t (pluginInstance->numParameters()), 0.0);
         for (size_t i = 0; i < result.size(); ++i)
@@ -185,20 +208,28 @@ bool OfflineSession::loadState (const juce::MemoryBlock& chunk, const juce::File
         return result;
     };
     const auto before = values();
+    juce::MemoryBlock own;
+    if (! saveState (own, error))
+        return false;
 
     const auto id = pluginInstance->chunkId (0);
     if (chunk.getSize() > size_t (std::numeric_limits<std::int32_t>::max())
         || pluginInstance->setChunk (id, chunk.getData(), std::int32_t (chunk.getSize())) != aax::kOk)
     {
-        error = "the plug-in refused the state file " + file.getFullPathName().toStdString();
+        error = "the plug-in refused the state file " + path;
         return false;
     }
-    if (values() == before)
+    if (values() != before)
+        return true;
+
+    // Nothing changed: a state like the plug-in's own (one at the defaults, say) is still a
+    // state; anything else was not one.
+    if (! isSameKindOfState (chunk, own))
     {
-        error = "the state file " + file.getFullPathName().toStdString()
-              + " changes no parameter (it is no state of this plug-in, or one at the defaults)";
+        error = "the state file " + path + " is no state of this plug-in";
         return false;
     }
+    note = "the state file " + path + " changes no parameter (its settings are the defaults)";
     return true;
 }
 

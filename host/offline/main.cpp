@@ -470,8 +470,14 @@ int runFile (const Options& options)
     if (! session->openInstance (layout.numChannels, layout.sampleRate, error))
         return fail (error);
 
-    if (stateInFile != juce::File() && ! session->loadState (stateIn, stateInFile, error))
-        return fail (error);
+    if (stateInFile != juce::File())
+    {
+        std::string note;
+        if (! session->loadState (stateIn, stateInFile, error, note))
+            return fail (error);
+        if (! note.empty())
+            warn (note);
+    }
 
     for (const auto& [id, value] : options.sets)
         if (! session->setParameter (id, value, error))

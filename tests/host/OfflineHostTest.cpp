@@ -436,24 +436,72 @@ TEST (OfflineHost, StateFilesCarryTheSettings)
     const auto input = noise (2, 48000 / 2, 3);
     writeWav (folder.getChildFile ("in.wav"), input, 48000.0, 32);
 
-    // Settings saved with one render and restored in the next give the same audio.
-    auto run = runHost ({ "--set", "DravRozaz=0.9", "--set", "InputGain=3", "--state-out", "state.bin", "in.wav", "a.wav" }, folder);
-    ASSERT_EQ (run.exitCode, 0) << run.output;
-    run = runHost ({ "--state-in", "state.bin", "in.wav", "b.wav" }, folder);
-    ASSERT_EQ (run.exitCode, 0) << run.output;
+    // Settings saved with one render and restored in the next give the same audio; a state at
+    // the defaults is a state like any other.
+    const juce::StringArray settings[] = { { "--set", "DravRozaz=0.9", "--set", "InputGain=3" }, {} };
+    for (const auto& setting : settings)
+    {
+        SCOPED_TRACE (setting.isEmpty() ? "defaults" : setting.joinIntoString (" "));
+        auto arguments = setting;
+        arguments.addArray ({ "--force", "--state-out", "state.bin", "in.wav", "a.wav" });
+        auto run = runHost (arguments, folder);
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        run = runHost ({ "--force", "--state-in", "state.bin", "in.wav", "b.wav" }, folder);
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_LE (lines (run.output).size(), 1u) << run.output;
 
-    const auto a = readWav (folder.getChildFile ("a.wav"));
-    const auto b = readWav (folder.getChildFile ("b.wav"));
-    ASSERT_EQ (a.audio.getNumSamples(), b.audio.getNumSamples());
-    float difference = 0.0f, fromInput = 0.0f;
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < a.audio.getNumSamples(); ++i)
-        {
-            difference = juce::jmax (difference, std::abs (a.audio.getSample (ch, i) - b.audio.getSample (ch, i)));
-            fromInput = juce::jmax (fromInput, std::abs (a.audio.getSample (ch, i) - input.getSample (ch, i)));
-        }
-    EXPECT_EQ (difference, 0.0f);
-    EXPECT_GT (fromInput, 0.01f);   // the settings did something
+        const auto a = readWav (folder.getChildFile ("a.wav"));
+        const auto b = readWav (folder.getChildFile ("b.wav"));
+        ASSERT_EQ (a.audio.getNumSamples(), b.audio.getNumSamples());
+        float difference = 0.0f, fromInput = 0.0f;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < a.audio.getNumSamples(); ++i)
+            {
+                difference = juce::jmax (difference, std::abs (a.audio.getSample (ch, i) - b.audio.getSample (ch, i)));
+                fromInput = juce::jmax (fromInput, std::abs (a.audio.getSample (ch, i) - input.getSample (ch, i)));
+            }
+        EXPECT_EQ (difference, 0.0f);
+        EXPECT_GT (fromInput, 0.01f);   // the settings, or the defaults, did something
+    }
+}
+
+TEST (OfflineHost, AStateOfThisPlugInIsTakenWhateverItHolds)
+{
+    const auto folder = testHome();
+    writeWav (folder.getChildFile ("in.wav"), noise (2, 2000), 48000.0, 32);
+    ASSERT_EQ (runHost ({ "--state-out", "defaults.bin", "in.wav", "a.wav" }, folder).exitCode, 0);
+
+    // The program's own state with its XML rewritten: the same envelope and root element holding
+    // nothing, and the same content under another root element.
+    juce::MemoryBlock own;
+    ASSERT_TRUE (folder.getChildFile ("defaults.bin").loadFileAsData (own));
+    ASSERT_GT (own.getSize(), 8u);
+    const auto xml = juce::parseXML (juce::String::fromUTF8 (static_cast<const char*> (own.getData()) + 8, int (own.getSize()) - 8));
+    ASSERT_NE (xml, nullptr);
+    auto rewrap = [&] (const juce::XmlElement& element, const char* name) {
+        const auto text = element.toString();
+        juce::MemoryOutputStream out;
+        out.write (own.getData(), 4);
+        out.writeInt (int (text.getNumBytesAsUTF8() + 1));
+        out.write (text.toRawUTF8(), text.getNumBytesAsUTF8() + 1);
+        folder.getChildFile (name).replaceWithData (out.getData(), out.getDataSize());
+    };
+    rewrap (juce::XmlElement (xml->getTagName()), "bare.bin");
+    auto renamed = *xml;
+    renamed.setTagName ("Other" + xml->getTagName());
+    rewrap (renamed, "other.bin");
+
+    auto run = runHost ({ "--state-in", "bare.bin", "in.wav", "b.wav" }, folder);
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_EQ (lines (run.output).size(), 1u) << run.output;
+    EXPECT_TRUE (run.output.startsWith ("dravik-offline: warning: the state file ")
+                 && run.output.contains ("bare.bin changes no parameter")) << run.output;
+    EXPECT_TRUE (folder.getChildFile ("b.wav").existsAsFile());
+
+    run = runHost ({ "--state-in", "other.bin", "in.wav", "c.wav" }, folder);
+    EXPECT_EQ (run.exitCode, 1);
+    EXPECT_TRUE (run.output.contains ("other.bin is no state of this plug-in")) << run.output;
+    EXPECT_FALSE (folder.getChildFile ("c.wav").exists());
 }
 
 TEST (OfflineHost, SettingsAreInForceFromTheFirstSample)
@@ -574,8 +622,8 @@ TEST (OfflineHost, MistakesAndHostileFilesGetOneLineAndLeaveNoFileBehind)
         { "missing state file", { "--state-in", "nowhere.bin", "in.wav", "out.wav" }, "cannot read the state file" },
         { "empty state file", { "--state-in", "empty.bin", "in.wav", "out.wav" }, "cannot read the state file" },
         { "state file is a folder", { "--state-in", ".", "in.wav", "out.wav" }, "cannot read the state file" },
-        { "state file of junk", { "--state-in", "junk.bin", "in.wav", "out.wav" }, "changes no parameter" },
-        { "state file that is audio", { "--state-in", "in.wav", "in.wav", "out.wav" }, "changes no parameter" },
+        { "state file of junk", { "--state-in", "junk.bin", "in.wav", "out.wav" }, "is no state of this plug-in" },
+        { "state file that is audio", { "--state-in", "in.wav", "in.wav", "out.wav" }, "is no state of this plug-in" },
         { "block of zero", { "--block", "0", "in.wav", "out.wav" }, "--block" },
         { "no output folder", { "in.wav", "nowhere/out.wav" }, "no folder for the output file" },
         { "output exists", { "in.wav", "existing.wav" }, "existing.wav exists; give --force to replace it" },
@@ -660,17 +708,6 @@ TEST (OfflineHost, SpecialFilesAreRefusedAtOnce)
         EXPECT_TRUE (run.output.contains (c.message)) << run.output;
         EXPECT_EQ (fileNamesIn (folder).joinIntoString (" "), before.joinIntoString (" "));
     }
-}
-
-TEST (OfflineHost, AStateAtTheDefaultsRestoresNothing)
-{
-    const auto folder = testHome();
-    writeWav (folder.getChildFile ("in.wav"), noise (2, 2000), 48000.0, 32);
-    ASSERT_EQ (runHost ({ "--state-out", "defaults.bin", "in.wav", "a.wav" }, folder).exitCode, 0);
-    const auto run = runHost ({ "--state-in", "defaults.bin", "in.wav", "b.wav" }, folder);
-    EXPECT_EQ (run.exitCode, 1);
-    EXPECT_TRUE (run.output.contains ("changes no parameter")) << run.output;
-    EXPECT_FALSE (folder.getChildFile ("b.wav").exists());
 }
 
 TEST (OfflineHost, PrintsTheRegistrationAndWhichParametersChangeTheSound)
