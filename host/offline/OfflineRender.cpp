@@ -3,7 +3,11 @@
 #include "host/aax/StemFormats.h"
 
 #include "host/offline/DemoSignal.h"
+#include "host/offline/OutsideFile.h"
 #include "host/offline/WavFile.h"
+
+#include "core/OutsideXml.h"
+#include "platform/RegularFile.h"
 
 #include <algorithm>
 #include <cctype>
@@ -15,6 +19,55 @@
 
 namespace korv::offline
 {
+namespace
+{
+// A state chunk is the plug-in's XML in JUCE's binary envelope: a four-byte mark, the text's
+// length, the text.
+constexpr size_t stateMarkBytes = 4;
+constexpr size_t stateEnvelopeBytes = 8;
+constexpr size_t maxStateBytes = stateEnvelopeBytes + korv::maxOutsideXmlBytes;
+
+// Silence fed before the input, several times the longest ramp the plug-in runs from a prepare.
+constexpr double preRollSeconds = 0.1;
+
+// Read with the checks for XML from outside, as the plug-in reads a state.
+std::unique_ptr<juce::XmlElement> xmlOfState (const juce::MemoryBlock& chunk)
+{
+    if (chunk.getSize() <= stateEnvelopeBytes)
+        return {};
+    return korv::parseOutsideXml (static_cast<const char*> (chunk.getData()) + stateEnvelopeBytes,
+                                  chunk.getSize() - stateEnvelopeBytes);
+}
+
+// The same envelope around XML of the same root element.
+bool isSameKindOfState (const juce::MemoryBlock& chunk, const juce::MemoryBlock& own)
+{
+    if (chunk.getSize() <= stateEnvelopeBytes || own.getSize() <= stateEnvelopeBytes
+        || std::memcmp (chunk.getData(), own.getData(), stateMarkBytes) != 0)
+        return false;
+    const auto xml = xmlOfState (chunk);
+    const auto ownXml = xmlOfState (own);
+    return xml != nullptr && ownXml != nullptr && xml->getTagName() == ownXml->getTagName();
+}
+} // namespace
+
+bool readStateFile (const juce::File& file, juce::MemoryBlock& chunk, std::string& error)
+{
+    const auto cannot = [&] (const std::string& why) {
+        error = "cannot read the state file " + file.getFullPathName().toStdString() + ": it " + why;
+        return false;
+    };
+    if (const auto problem = whyNotARegularFile (file))
+        return cannot (*problem);
+    if (file.getSize() > juce::int64 (maxStateBytes))
+        return cannot ("is larger than any state (more than " + std::to_string (maxStateBytes) + " bytes)");
+    if (! platform::readRegularFile (file, maxStateBytes, chunk))
+        return cannot ("cannot be read");
+    if (chunk.isEmpty())
+        return cannot ("is empty");
+    return true;
+}
+
 std::unique_ptr<OfflineSession> OfflineSession::load (const std::string& libraryPath, std::string& error)
 {
     std::unique_ptr<OfflineSession> session (new OfflineSession());
@@ -37,7 +90,7 @@ OfflineSession::~OfflineSession()
     plugin.reset();
 }
 
-bool OfflineSession::openInstance (int numChannels, double sampleRate, std::string& error)
+bool OfflineSession::openInstance (int numChannels, double rate, std::string& error)
 {
     const RecordedComponent* chosen = nullptr;
     std::string counts;
@@ -77,11 +130,12 @@ bool OfflineSession::openInstance (int numChannels, double sampleRate, std::stri
         return false;
     }
 
-    if (pluginInstance->initialise (sampleRate) != aax::kOk)
+    if (pluginInstance->initialise (rate) != aax::kOk)
     {
-        error = "the plug-in cannot run at " + std::to_string (sampleRate) + " Hz";
+        error = "the plug-in cannot run at " + std::to_string (rate) + " Hz";
         return false;
     }
+    sampleRate = rate;
     return true;
 }
 
@@ -143,16 +197,10 @@ bool OfflineSession::setParameter (const std::string& parameterId, const std::st
     return true;
 }
 
-bool OfflineSession::loadState (const juce::File& file, std::string& error)
+bool OfflineSession::loadState (const juce::MemoryBlock& chunk, const juce::File& file, std::string& error,
+                                std::string& note)
 {
-    juce::MemoryBlock chunk;
-    if (! file.existsAsFile() || ! file.loadFileAsData (chunk) || chunk.isEmpty()
-        || chunk.getSize() > size_t (std::numeric_limits<std::int32_t>::max()))
-    {
-        error = "cannot read the state file " + file.getFullPathName().toStdString();
-        return false;
-    }
-
+    const auto path = file.getFullPathName().toStdString();
     auto values = [this] {
         std::vector<double> result (size_t (pluginInstance->numParameters()), 0.0);
         for (size_t i = 0; i < result.size(); ++i)
@@ -160,19 +208,28 @@ bool OfflineSession::loadState (const juce::File& file, std::string& error)
         return result;
     };
     const auto before = values();
+    juce::MemoryBlock own;
+    if (! saveState (own, error))
+        return false;
 
     const auto id = pluginInstance->chunkId (0);
-    if (pluginInstance->setChunk (id, chunk.getData(), std::int32_t (chunk.getSize())) != aax::kOk)
+    if (chunk.getSize() > size_t (std::numeric_limits<std::int32_t>::max())
+        || pluginInstance->setChunk (id, chunk.getData(), std::int32_t (chunk.getSize())) != aax::kOk)
     {
-        error = "the plug-in refused the state file " + file.getFullPathName().toStdString();
+        error = "the plug-in refused the state file " + path;
         return false;
     }
-    if (values() == before)
+    if (values() != before)
+        return true;
+
+    // Nothing changed: a state like the plug-in's own (one at the defaults, say) is still a
+    // state; anything else was not one.
+    if (! isSameKindOfState (chunk, own))
     {
-        error = "the state file " + file.getFullPathName().toStdString()
-              + " changes no parameter (it is no state of this plug-in, or one at the defaults)";
+        error = "the state file " + path + " is no state of this plug-in";
         return false;
     }
+    note = "the state file " + path + " changes no parameter (its settings are the defaults)";
     return true;
 }
 
@@ -211,6 +268,22 @@ bool OfflineSession::render (const juce::AudioBuffer<float>& input, juce::AudioB
     // output only from the latency on.
     juce::AudioBuffer<float> padded (channels, blockSize), processed (channels, blockSize);
     std::vector<const float*> in (static_cast<size_t> (channels), nullptr);
+    auto process = [&] (int n) {
+        const auto r = pluginInstance->process (in.data(), processed.getArrayOfWritePointers(), channels, n);
+        if (r != aax::kOk)
+            error = "the plug-in failed to process a block (result " + std::to_string (r) + ")";
+        return r == aax::kOk;
+    };
+
+    // Whole blocks of the render's size, so that a prepare for a block longer than the last
+    // happens here too, and what that prepare starts from settles before the input.
+    padded.clear();
+    for (int ch = 0; ch < channels; ++ch)
+        in[size_t (ch)] = padded.getReadPointer (ch);
+    const auto preRollBlocks = juce::jmax (1, int (std::ceil (preRollSeconds * sampleRate / blockSize)));
+    for (int block = 0; block < preRollBlocks; ++block)
+        if (! process (blockSize))
+            return false;
 
     for (std::int64_t start = 0; start < total; start += blockSize)
     {
@@ -229,11 +302,8 @@ bool OfflineSession::render (const juce::AudioBuffer<float>& input, juce::AudioB
             }
         }
 
-        if (const auto r = pluginInstance->process (in.data(), processed.getArrayOfWritePointers(), channels, n); r != aax::kOk)
-        {
-            error = "the plug-in failed to process a block (result " + std::to_string (r) + ")";
+        if (! process (n))
             return false;
-        }
 
         const auto first = juce::jmax (start, latency);
         const auto end = start + n;

@@ -28,21 +28,24 @@ public:
     const RecordedEffect& effect() const { return collection.effects.front(); }
 
     // Makes the offline instance for a file of this many channels at this rate.
-    bool openInstance (int numChannels, double sampleRate, std::string& error);
+    bool openInstance (int numChannels, double rate, std::string& error);
     aax::IPluginInstance& instance() { return *pluginInstance; }
 
     // Plain value as text ("0.8", or "on"/"off" for a switch), checked against the range. An
     // unknown ID is answered with the nearest known one.
     bool setParameter (const std::string& parameterId, const std::string& valueText, std::string& error);
-    // Fails, too, when the file changes no parameter: it is then no state of this plug-in, or
-    // one that restores nothing.
-    bool loadState (const juce::File& file, std::string& error);
+    // Restores a state chunk read from the file. A state of this plug-in is always taken; when
+    // it changes no parameter, `note` says so. Anything else that changes no parameter fails.
+    bool loadState (const juce::MemoryBlock& chunk, const juce::File& file, std::string& error, std::string& note);
     bool saveState (juce::MemoryBlock& chunk, std::string& error);
 
-    // Renders the whole input; the output has the input's length and channels. With the latency
-    // compensated, the first `latency` samples the plug-in gives are dropped and silence follows
-    // the input until its tail is out, so the output lines up with the input sample for sample.
-    // Otherwise the output is the plug-in's stream as it comes, `latency` samples late.
+    // Renders the whole input; the output has the input's length and channels. The plug-in is
+    // first fed a moment of silence, as a host's pre-roll, in blocks of the render's size: what
+    // it smooths from the state a prepare leaves has settled by the input's first sample, so
+    // the settings hold from there on. With the latency compensated, the first `latency`
+    // samples the plug-in gives are dropped and silence follows the input until its tail is
+    // out, so the output lines up with the input sample for sample. Otherwise the output is the
+    // plug-in's stream as it comes, `latency` samples late.
     bool render (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output, int blockSize,
                  bool compensateLatency, const std::function<void (double)>& progress, std::string& error);
 
@@ -57,7 +60,11 @@ private:
     std::unique_ptr<LoadedPlugin> plugin;
     RecordingCollection collection;
     InstancePtr pluginInstance;
+    double sampleRate = 0.0;
 };
+
+// Reads a state file: a regular file of at most the size any state has, without blocking.
+bool readStateFile (const juce::File& file, juce::MemoryBlock& chunk, std::string& error);
 
 struct AudioFileData
 {

@@ -1,5 +1,7 @@
 #include "host/offline/WavFile.h"
 
+#include "host/offline/OutsideFile.h"
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -54,13 +56,13 @@ struct Format
 bool inspectWav (const juce::File& file, WavLayout& layout, std::string& error)
 {
     const auto path = file.getFullPathName().toStdString();
-    if (! file.existsAsFile())
+    if (const auto problem = whyNotARegularFile (file))
     {
-        error = "no such input file " + path;
+        error = *problem == doesNotExist ? "no such input file " + path : "the input file " + path + " " + *problem;
         return false;
     }
 
-    juce::FileInputStream in (file);
+    RegularFileInputStream in (file);
     if (in.failedToOpen())
     {
         error = "cannot read the input file " + path;
@@ -166,7 +168,7 @@ bool inspectWav (const juce::File& file, WavLayout& layout, std::string& error)
 bool readWavAudio (const juce::File& file, const WavLayout& layout, juce::AudioBuffer<float>& audio, std::string& error)
 {
     const auto path = file.getFullPathName().toStdString();
-    juce::FileInputStream in (file);
+    RegularFileInputStream in (file);
     if (in.failedToOpen() || ! in.setPosition (layout.dataOffset))
     {
         error = "cannot read the input file " + path;

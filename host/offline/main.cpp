@@ -456,6 +456,12 @@ int runFile (const Options& options)
     if (! inspectWav (inputFile, layout, error))
         return fail (error);
 
+    // Read before the plug-in is loaded, so that a file that cannot be a state is named at once.
+    juce::MemoryBlock stateIn;
+    const auto stateInFile = options.stateIn.empty() ? juce::File() : cwd.getChildFile (options.stateIn);
+    if (stateInFile != juce::File() && ! readStateFile (stateInFile, stateIn, error))
+        return fail (error);
+
     auto session = OfflineSession::load (options.pluginPath, error);
     if (session == nullptr)
         return fail (error);
@@ -464,9 +470,14 @@ int runFile (const Options& options)
     if (! session->openInstance (layout.numChannels, layout.sampleRate, error))
         return fail (error);
 
-    if (! options.stateIn.empty()
-        && ! session->loadState (cwd.getChildFile (options.stateIn), error))
-        return fail (error);
+    if (stateInFile != juce::File())
+    {
+        std::string note;
+        if (! session->loadState (stateIn, stateInFile, error, note))
+            return fail (error);
+        if (! note.empty())
+            warn (note);
+    }
 
     for (const auto& [id, value] : options.sets)
         if (! session->setParameter (id, value, error))

@@ -12,6 +12,9 @@
 #include <map>
 #include <optional>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace dravik::test;
 
 namespace
@@ -20,9 +23,11 @@ struct Run
 {
     int exitCode = -1;
     juce::String output;   // stdout and stderr together
+    bool finishedInTime = true;
 };
 
-Run runHost (const juce::StringArray& arguments, const juce::File& workingFolder)
+// With a time limit, a program still running at its end is killed and the run marked late.
+Run runHost (const juce::StringArray& arguments, const juce::File& workingFolder, int timeLimitMs = 0)
 {
     // The program resolves relative paths against its working folder.
     const auto previous = juce::File::getCurrentWorkingDirectory();
@@ -34,12 +39,24 @@ Run runHost (const juce::StringArray& arguments, const juce::File& workingFolder
     Run run;
     if (process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
     {
-        run.output = process.readAllProcessOutput();
+        if (timeLimitMs > 0)
+        {
+            // What such a run prints fits in the pipe, so waiting before reading cannot stall it.
+            // JUCE's wait reaps the program: a second wait would lose its exit code.
+            run.finishedInTime = process.waitForProcessToFinish (timeLimitMs);
+            if (! run.finishedInTime)
+                process.kill();
+            run.output = process.readAllProcessOutput();
+        }
+        else
+        {
+            run.output = process.readAllProcessOutput();
+            process.waitForProcessToFinish (60000);
+        }
        #if JUCE_DEBUG
         // A Debug build of JUCE prints its version when the program starts; that line is not ours.
         run.output = run.output.replace (juce::SystemStats::getJUCEVersion() + "\n", {});
        #endif
-        process.waitForProcessToFinish (60000);
         run.exitCode = int (process.getExitCode());
     }
     previous.setAsCurrentWorkingDirectory();
@@ -419,24 +436,127 @@ TEST (OfflineHost, StateFilesCarryTheSettings)
     const auto input = noise (2, 48000 / 2, 3);
     writeWav (folder.getChildFile ("in.wav"), input, 48000.0, 32);
 
-    // Settings saved with one render and restored in the next give the same audio.
-    auto run = runHost ({ "--set", "DravRozaz=0.9", "--set", "InputGain=3", "--state-out", "state.bin", "in.wav", "a.wav" }, folder);
-    ASSERT_EQ (run.exitCode, 0) << run.output;
-    run = runHost ({ "--state-in", "state.bin", "in.wav", "b.wav" }, folder);
-    ASSERT_EQ (run.exitCode, 0) << run.output;
+    // Settings saved with one render and restored in the next give the same audio; a state at
+    // the defaults is a state like any other.
+    const juce::StringArray settings[] = { { "--set", "DravRozaz=0.9", "--set", "InputGain=3" }, {} };
+    for (const auto& setting : settings)
+    {
+        SCOPED_TRACE (setting.isEmpty() ? "defaults" : setting.joinIntoString (" "));
+        auto arguments = setting;
+        arguments.addArray ({ "--force", "--state-out", "state.bin", "in.wav", "a.wav" });
+        auto run = runHost (arguments, folder);
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        run = runHost ({ "--force", "--state-in", "state.bin", "in.wav", "b.wav" }, folder);
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_LE (lines (run.output).size(), 1u) << run.output;
 
-    const auto a = readWav (folder.getChildFile ("a.wav"));
-    const auto b = readWav (folder.getChildFile ("b.wav"));
-    ASSERT_EQ (a.audio.getNumSamples(), b.audio.getNumSamples());
-    float difference = 0.0f, fromInput = 0.0f;
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < a.audio.getNumSamples(); ++i)
+        const auto a = readWav (folder.getChildFile ("a.wav"));
+        const auto b = readWav (folder.getChildFile ("b.wav"));
+        ASSERT_EQ (a.audio.getNumSamples(), b.audio.getNumSamples());
+        float difference = 0.0f, fromInput = 0.0f;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < a.audio.getNumSamples(); ++i)
+            {
+                difference = juce::jmax (difference, std::abs (a.audio.getSample (ch, i) - b.audio.getSample (ch, i)));
+                fromInput = juce::jmax (fromInput, std::abs (a.audio.getSample (ch, i) - input.getSample (ch, i)));
+            }
+        EXPECT_EQ (difference, 0.0f);
+        EXPECT_GT (fromInput, 0.01f);   // the settings, or the defaults, did something
+    }
+}
+
+TEST (OfflineHost, AStateOfThisPlugInIsTakenWhateverItHolds)
+{
+    const auto folder = testHome();
+    writeWav (folder.getChildFile ("in.wav"), noise (2, 2000), 48000.0, 32);
+    ASSERT_EQ (runHost ({ "--state-out", "defaults.bin", "in.wav", "a.wav" }, folder).exitCode, 0);
+
+    // The program's own state with its XML rewritten: the same envelope and root element holding
+    // nothing, and the same content under another root element.
+    juce::MemoryBlock own;
+    ASSERT_TRUE (folder.getChildFile ("defaults.bin").loadFileAsData (own));
+    ASSERT_GT (own.getSize(), 8u);
+    const auto xml = juce::parseXML (juce::String::fromUTF8 (static_cast<const char*> (own.getData()) + 8, int (own.getSize()) - 8));
+    ASSERT_NE (xml, nullptr);
+    auto rewrap = [&] (const juce::XmlElement& element, const char* name) {
+        const auto text = element.toString();
+        juce::MemoryOutputStream out;
+        out.write (own.getData(), 4);
+        out.writeInt (int (text.getNumBytesAsUTF8() + 1));
+        out.write (text.toRawUTF8(), text.getNumBytesAsUTF8() + 1);
+        folder.getChildFile (name).replaceWithData (out.getData(), out.getDataSize());
+    };
+    rewrap (juce::XmlElement (xml->getTagName()), "bare.bin");
+    auto renamed = *xml;
+    renamed.setTagName ("Other" + xml->getTagName());
+    rewrap (renamed, "other.bin");
+
+    auto run = runHost ({ "--state-in", "bare.bin", "in.wav", "b.wav" }, folder);
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_EQ (lines (run.output).size(), 1u) << run.output;
+    EXPECT_TRUE (run.output.startsWith ("dravik-offline: warning: the state file ")
+                 && run.output.contains ("bare.bin changes no parameter")) << run.output;
+    EXPECT_TRUE (folder.getChildFile ("b.wav").existsAsFile());
+
+    run = runHost ({ "--state-in", "other.bin", "in.wav", "c.wav" }, folder);
+    EXPECT_EQ (run.exitCode, 1);
+    EXPECT_TRUE (run.output.contains ("other.bin is no state of this plug-in")) << run.output;
+    EXPECT_FALSE (folder.getChildFile ("c.wav").exists());
+}
+
+TEST (OfflineHost, SettingsAreInForceFromTheFirstSample)
+{
+    // A render equals that of the same file with a second of silence in front, from the end of
+    // the silence on: nothing moves from the defaults towards the settings at the start.
+    const auto folder = testHome();
+    writeWav (folder.getChildFile ("any.wav"), noise (2, 1000, 7), 48000.0, 32);
+    ASSERT_EQ (runHost ({ "--set", "DravRozaz=1", "--state-out", "rozaz.bin", "any.wav", "any-out.wav" }, folder).exitCode, 0);
+
+    const struct
+    {
+        double rate;
+        int channels;
+        juce::StringArray settings;
+    } cases[] = { { 44100.0, 1, { "--set", "DravRozaz=1" } },
+                  { 44100.0, 2, { "--state-in", "rozaz.bin" } },
+                  { 96000.0, 1, { "--state-in", "rozaz.bin", "--set", "InputGain=6" } },
+                  { 96000.0, 2, { "--set", "DravRozaz=0.8", "--block", "4096" } } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.rate) + " Hz, " + juce::String (c.channels) + " channels, " + c.settings.joinIntoString (" "));
+        const int length = int (c.rate / 5), silence = int (c.rate);
+        const auto input = noise (c.channels, length, 11);
+        juce::AudioBuffer<float> late (c.channels, silence + length);
+        late.clear();
+        for (int ch = 0; ch < c.channels; ++ch)
+            late.copyFrom (ch, silence, input, ch, 0, length);
+        writeWav (folder.getChildFile ("in.wav"), input, c.rate, 32);
+        writeWav (folder.getChildFile ("late.wav"), late, c.rate, 32);
+
+        for (const auto* name : { "in", "late" })
         {
-            difference = juce::jmax (difference, std::abs (a.audio.getSample (ch, i) - b.audio.getSample (ch, i)));
-            fromInput = juce::jmax (fromInput, std::abs (a.audio.getSample (ch, i) - input.getSample (ch, i)));
+            auto arguments = c.settings;
+            arguments.addArray ({ "--force", juce::String (name) + ".wav", juce::String (name) + "-out.wav" });
+            const auto run = runHost (arguments, folder);
+            ASSERT_EQ (run.exitCode, 0) << run.output;
         }
-    EXPECT_EQ (difference, 0.0f);
-    EXPECT_GT (fromInput, 0.01f);   // the settings did something
+
+        const auto now = readWav (folder.getChildFile ("in-out.wav"));
+        const auto later = readWav (folder.getChildFile ("late-out.wav"));
+        ASSERT_EQ (now.audio.getNumSamples(), length);
+        ASSERT_EQ (later.audio.getNumSamples(), silence + length);
+        float difference = 0.0f;
+        int worst = 0;
+        for (int ch = 0; ch < c.channels; ++ch)
+            for (int i = 0; i < length; ++i)
+                if (const auto d = std::abs (now.audio.getSample (ch, i) - later.audio.getSample (ch, silence + i)); d > difference)
+                {
+                    difference = d;
+                    worst = i;
+                }
+        EXPECT_LT (difference, 1.0e-5f) << "at sample " << worst;
+    }
 }
 
 TEST (OfflineHost, MistakesAndHostileFilesGetOneLineAndLeaveNoFileBehind)
@@ -502,8 +622,8 @@ TEST (OfflineHost, MistakesAndHostileFilesGetOneLineAndLeaveNoFileBehind)
         { "missing state file", { "--state-in", "nowhere.bin", "in.wav", "out.wav" }, "cannot read the state file" },
         { "empty state file", { "--state-in", "empty.bin", "in.wav", "out.wav" }, "cannot read the state file" },
         { "state file is a folder", { "--state-in", ".", "in.wav", "out.wav" }, "cannot read the state file" },
-        { "state file of junk", { "--state-in", "junk.bin", "in.wav", "out.wav" }, "changes no parameter" },
-        { "state file that is audio", { "--state-in", "in.wav", "in.wav", "out.wav" }, "changes no parameter" },
+        { "state file of junk", { "--state-in", "junk.bin", "in.wav", "out.wav" }, "is no state of this plug-in" },
+        { "state file that is audio", { "--state-in", "in.wav", "in.wav", "out.wav" }, "is no state of this plug-in" },
         { "block of zero", { "--block", "0", "in.wav", "out.wav" }, "--block" },
         { "no output folder", { "in.wav", "nowhere/out.wav" }, "no folder for the output file" },
         { "output exists", { "in.wav", "existing.wav" }, "existing.wav exists; give --force to replace it" },
@@ -540,15 +660,54 @@ TEST (OfflineHost, MistakesAndHostileFilesGetOneLineAndLeaveNoFileBehind)
     EXPECT_EQ (readWav (folder.getChildFile ("in.wav")).audio.getNumSamples(), 2000);
 }
 
-TEST (OfflineHost, AStateAtTheDefaultsRestoresNothing)
+TEST (OfflineHost, SpecialFilesAreRefusedAtOnce)
 {
+    // A FIFO with no writer would block an ordinary open for good; a device would be read without
+    // end. Each is named in one line within a second, and nothing is written.
     const auto folder = testHome();
     writeWav (folder.getChildFile ("in.wav"), noise (2, 2000), 48000.0, 32);
-    ASSERT_EQ (runHost ({ "--state-out", "defaults.bin", "in.wav", "a.wav" }, folder).exitCode, 0);
-    const auto run = runHost ({ "--state-in", "defaults.bin", "in.wav", "b.wav" }, folder);
-    EXPECT_EQ (run.exitCode, 1);
-    EXPECT_TRUE (run.output.contains ("changes no parameter")) << run.output;
-    EXPECT_FALSE (folder.getChildFile ("b.wav").exists());
+    const auto fifo = folder.getChildFile ("fifo");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    folder.getChildFile ("folder").createDirectory();
+    // Sparse: no disk is spent on it.
+    ASSERT_TRUE (folder.getChildFile ("huge.bin").create());
+    ASSERT_EQ (::truncate (folder.getChildFile ("huge.bin").getFullPathName().toRawUTF8(), 64 << 20), 0);
+    const auto before = fileNamesIn (folder);
+
+    const struct
+    {
+        const char* name;
+        juce::StringArray arguments;
+        juce::String message;
+    } cases[] = {
+        { "state from a FIFO", { "--state-in", "fifo", "in.wav", "out.wav" },
+          "cannot read the state file " + fifo.getFullPathName() + ": it is a FIFO, not a regular file" },
+        { "state from /dev/zero", { "--state-in", "/dev/zero", "in.wav", "out.wav" },
+          "cannot read the state file /dev/zero: it is a device, not a regular file" },
+        { "state from /dev/urandom", { "--state-in", "/dev/urandom", "in.wav", "out.wav" },
+          "cannot read the state file /dev/urandom: it is a device, not a regular file" },
+        { "state from a folder", { "--state-in", "folder", "in.wav", "out.wav" }, "it is a folder" },
+        { "state larger than any", { "--state-in", "huge.bin", "in.wav", "out.wav" }, "it is larger than any state" },
+        { "input from a FIFO", { "fifo", "out.wav" }, "the input file " + fifo.getFullPathName() + " is a FIFO, not a regular file" },
+        { "input from /dev/zero", { "/dev/zero", "out.wav" }, "the input file /dev/zero is a device, not a regular file" },
+        { "input from a folder", { "folder", "out.wav" }, "the input file " + folder.getChildFile ("folder").getFullPathName() + " is a folder" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto run = runHost (c.arguments, folder, 1000);
+        if (! run.finishedInTime)
+        {
+            ADD_FAILURE() << "still running after a second";
+            continue;
+        }
+        EXPECT_EQ (run.exitCode, 1);
+        EXPECT_EQ (lines (run.output).size(), 1u) << run.output;
+        EXPECT_TRUE (run.output.startsWith ("dravik-offline: ")) << run.output;
+        EXPECT_TRUE (run.output.contains (c.message)) << run.output;
+        EXPECT_EQ (fileNamesIn (folder).joinIntoString (" "), before.joinIntoString (" "));
+    }
 }
 
 TEST (OfflineHost, PrintsTheRegistrationAndWhichParametersChangeTheSound)
