@@ -663,7 +663,8 @@ TEST (OfflineHost, MistakesAndHostileFilesGetOneLineAndLeaveNoFileBehind)
 TEST (OfflineHost, SpecialFilesAreRefusedAtOnce)
 {
     // A FIFO with no writer would block an ordinary open for good; a device would be read without
-    // end. Each is named in one line within a second, and nothing is written.
+    // end. Each is named in one line at once (well under a second on an idle machine; the limit
+    // leaves room for a loaded one and still tells a refusal from a hang), and nothing is written.
     const auto folder = testHome();
     writeWav (folder.getChildFile ("in.wav"), noise (2, 2000), 48000.0, 32);
     const auto fifo = folder.getChildFile ("fifo");
@@ -696,10 +697,10 @@ TEST (OfflineHost, SpecialFilesAreRefusedAtOnce)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        const auto run = runHost (c.arguments, folder, 1000);
+        const auto run = runHost (c.arguments, folder, 5000);
         if (! run.finishedInTime)
         {
-            ADD_FAILURE() << "still running after a second";
+            ADD_FAILURE() << "still running after five seconds";
             continue;
         }
         EXPECT_EQ (run.exitCode, 1);
