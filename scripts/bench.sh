@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# Under another shell (sh scripts/bench.sh) start again under bash.
+[ -n "${BASH_VERSION:-}" ] || exec bash "$0" "$@"
 # Builds, then measures the plug-in's CPU cost per second of audio against the oversampler floor.
 # Extra arguments go to the benchmark program, e.g. --benchmark_filter='/48000/512/stereo'.
 set -euo pipefail

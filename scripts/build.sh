@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# Under another shell (sh scripts/build.sh) start again under bash.
+[ -n "${BASH_VERSION:-}" ] || exec bash "$0" "$@"
 # Configures and builds into a build folder (Ninja and ccache when present).
 # Usage: build.sh [--dir DIR] [--type TYPE] [TARGET...]; no target builds everything.
 set -euo pipefail

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# Under another shell (sh scripts/ensure-packages.sh) start again under bash.
+[ -n "${BASH_VERSION:-}" ] || exec bash "$0" "$@"
 # Installs, with apt-get, whatever of scripts/packages.txt is missing. Nothing else is downloaded.
 set -euo pipefail
 

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# Under another shell (sh scripts/main.sh) start again under bash.
+[ -n "${BASH_VERSION:-}" ] || exec bash "$0" "$@"
 # Builds the plug-ins, installs them for the current user (~/.lv2, ~/.vst3) and runs the
 # offline host's demo: a drum-like signal rendered at a few Rozaz settings.
 set -euo pipefail

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
+# Under another shell (sh scripts/test.sh) start again under bash.
+[ -n "${BASH_VERSION:-}" ] || exec bash "$0" "$@"
 # Builds everything and runs every test; then builds the GUI suites with AddressSanitizer and
 # UndefinedBehaviorSanitizer in a second folder and runs them there. Tests that open windows
-# get a virtual display. Extra arguments go to both ctest runs.
+# get a virtual display. Extra arguments go to both ctest runs. Ends with one summary of both
+# runs; if the first run fails, the sanitizer run is skipped and the script fails.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -13,10 +16,48 @@ sanitized="${build}-sanitize"
 
 xvfb() { xvfb-run -a -s "-screen 0 1280x1024x24" "$@"; }
 
-(cd "$build" && xvfb ctest --output-on-failure --parallel "$(nproc)" "$@")
+passed=0
+failed=0
+# Adds the closing line of a ctest log to the totals; result: "P of T tests passed".
+tally() {
+    local counted
+    counted="$(sed -nE 's/^[0-9]+% tests passed, ([0-9]+) tests? failed out of ([0-9]+).*/\1 \2/p' "$1" | tail -n 1)"
+    if [ -z "$counted" ]; then
+        result="no tests run"
+        return
+    fi
+    set -- $counted
+    passed=$((passed + $2 - $1))
+    failed=$((failed + $1))
+    result="$(($2 - $1)) of $2 tests passed"
+}
+
+# The closing summary: both runs, the pictures' folders, and a plain count line last.
+finish() {
+    echo
+    echo "Release build: $release; sanitizer build: $1"
+    local folder
+    for folder in "$build/test-artefacts" "$sanitized/test-artefacts"; do
+        if [ -d "$folder" ]; then echo "Pictures the tests made: $folder/"; fi
+    done
+    echo "Total: $passed passed, $failed failed"
+}
+
+status=0
+(cd "$build" && xvfb ctest --output-on-failure --parallel "$(nproc)" "$@") | tee "$build/ctest.log" || status=$?
+tally "$build/ctest.log"
+release="$result"
+if [ "$status" -ne 0 ]; then
+    finish "not run (the release build's tests failed)"
+    exit "$status"
+fi
 
 "$root/scripts/build.sh" --dir "$sanitized" --type Sanitize sanitized_tests
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$root/tests/support/lsan.supp"
-(cd "$sanitized" && xvfb ctest --output-on-failure --parallel "$(nproc)" -L sanitized "$@")
+(cd "$sanitized" && xvfb ctest --output-on-failure --parallel "$(nproc)" -L sanitized "$@") \
+    | tee "$sanitized/ctest.log" || status=$?
+tally "$sanitized/ctest.log"
+finish "$result"
+exit "$status"
