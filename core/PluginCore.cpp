@@ -281,36 +281,62 @@ int PluginCore::getLatencyInSamples()
     return latency;
 }
 
-void PluginCore::zeroNonFiniteSamples (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+namespace
+{
+template <bool bounded>
+void scrubSamples (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
 {
     const int n = juce::jmin (numSamples, buffer.getNumSamples());
 
     if (n <= 0 || buffer.hasBeenCleared())
         return;
 
+    constexpr float bound = PluginCore::maxInputMagnitude;
+
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
     {
         auto* data = buffer.getWritePointer (ch);
 
-        // A select on the bits rather than a branch, so the loop vectorises: all exponent bits
-        // set is an infinity or a NaN, which becomes +0.
+        // Selects rather than branches, so the loop vectorises: all exponent bits set is an
+        // infinity or a NaN, which becomes +0; the bound then holds the finite rest.
         for (int i = 0; i < n; ++i)
         {
             std::uint32_t bits;
             std::memcpy (&bits, data + i, sizeof (bits));
             bits = (bits & 0x7f800000u) == 0x7f800000u ? 0u : bits;
-            std::memcpy (data + i, &bits, sizeof (bits));
+            float x;
+            std::memcpy (&x, &bits, sizeof (x));
+
+            if constexpr (bounded)
+            {
+                x = x < -bound ? -bound : x;
+                x = x > bound ? bound : x;
+            }
+
+            data[i] = x;
         }
     }
+}
+} // namespace
+
+void PluginCore::zeroNonFiniteSamples (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+{
+    scrubSamples<false> (buffer, numSamples);
+}
+
+void PluginCore::boundInputSamples (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+{
+    scrubSamples<true> (buffer, numSamples);
 }
 
 void PluginCore::render (juce::AudioBuffer<float>& buffer, RenderInfo& info)
 {
     const int total = info.numSamples;
 
-    // One bad sample from the host would stay in the filters' and delay lines' state for good;
-    // it counts as silence before anything sees it.
-    zeroNonFiniteSamples (buffer, total);
+    // One bad sample from the host would stay in the filters' and delay lines' state for good:
+    // a non-finite one counts as silence, a finite one too large for the maths is held at the
+    // bound, before anything sees it.
+    boundInputSamples (buffer, total);
 
     const float bypass = bypassValue != nullptr ? bypassValue->load() : 0.0f;
     const float mix = mixValue != nullptr ? mixValue->load() : 1.0f;

@@ -393,3 +393,49 @@ TEST (HostileInput, NonFiniteInputSamplesCountAsSilence)
         }
     }
 }
+
+TEST (HostileInput, HugeFiniteInputSamplesLeaveTheOutputFinite)
+{
+    // One sample near the float limit at either input-gain extreme: the output stays finite and,
+    // once the filters have forgotten it, equals that of the same audio with the sample at 0.
+    const int length = 72000, block = 512, at = 4800, compareFrom = 48000;
+
+    auto run = [&] (float inputDb, float huge)
+    {
+        juce::AudioBuffer<float> audio (2, length);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < length; ++i)
+                audio.setSample (ch, i, 0.4f * std::sin (0.013f * (float) i * (float) (ch + 1)));
+        for (int ch = 0; ch < 2; ++ch)
+            audio.setSample (ch, at + ch, huge);
+
+        DravikAudioProcessor p;
+        setRaw (p, "InputGain", inputDb);
+        p.prepareToPlay (48000.0, block);
+        juce::MidiBuffer midi;
+        for (int start = 0; start < length; start += block)
+        {
+            juce::AudioBuffer<float> part (audio.getArrayOfWritePointers(), 2, start, juce::jmin (block, length - start));
+            p.processBlock (part, midi);
+        }
+        return audio;
+    };
+
+    const float biggest = std::numeric_limits<float>::max();
+    for (float inputDb : { -15.0f, 15.0f })
+    {
+        const auto expected = run (inputDb, 0.0f);
+        for (float huge : { biggest, -biggest, 3.0e38f, 1.0e30f })
+        {
+            const auto got = run (inputDb, huge);
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                for (int i = 0; i < length; ++i)
+                    ASSERT_TRUE (std::isfinite (got.getSample (ch, i))) << inputDb << " dB, " << huge << ", sample " << i;
+                for (int i = compareFrom; i < length; ++i)
+                    ASSERT_NEAR (got.getSample (ch, i), expected.getSample (ch, i), 1.0e-4f) << inputDb << " dB, " << huge << ", sample " << i;
+            }
+            EXPECT_GT (got.getMagnitude (0, compareFrom, length - compareFrom), 0.05f);
+        }
+    }
+}
