@@ -84,6 +84,38 @@ void setNotifyingHost (juce::AudioProcessorValueTreeState& tree, const juce::Str
 }
 } // namespace
 
+// A non-finite normalised value passes JUCE's parameters unchecked: NaN is stored as it is (and
+// turns the audio to NaN), an infinity as an end of the range. The listener ignores both and
+// otherwise takes the raw value exactly as the tree's own adapter computes it.
+class PluginCore::HeldValue : private juce::AudioProcessorParameter::Listener
+{
+public:
+    HeldValue (juce::RangedAudioParameter& parameterToFollow, float initialValue)
+        : parameter (parameterToFollow), value (initialValue)
+    {
+        parameter.addListener (this);
+    }
+
+    ~HeldValue() override { parameter.removeListener (this); }
+
+    juce::RangedAudioParameter& parameter;
+    std::atomic<float> value;
+
+private:
+    void parameterValueChanged (int, float newValue) override
+    {
+        if (! std::isfinite (newValue))
+            return;
+
+        const auto raw = parameter.convertFrom0to1 (parameter.getValue());
+
+        if (std::isfinite (raw))
+            value.store (raw);
+    }
+
+    void parameterGestureChanged (int, bool) override {}
+};
+
 PluginCore::PluginCore (juce::AudioProcessor& processorToUse, IPluginFactory& factory)
     : processor (processorToUse),
       capabilities (factory.pluginCapabilities()),
@@ -115,14 +147,19 @@ PluginCore::PluginCore (juce::AudioProcessor& processorToUse, IPluginFactory& fa
     saveState (&stateA, true);
     saveState (&stateB, true);
 
+    for (auto* p : processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
+            if (auto* raw = parameters.getRawParameterValue (ranged->getParameterID()))
+                heldValues.push_back (std::make_unique<HeldValue> (*ranged, raw->load()));
+
     if (capabilities.hasBypass)
-        bypassValue = parameters.getRawParameterValue (kParameter_GlobalBypass);
+        bypassValue = heldValue (kParameter_GlobalBypass);
     if (capabilities.hasMix)
-        mixValue = parameters.getRawParameterValue (kParameter_GlobalMix);
+        mixValue = heldValue (kParameter_GlobalMix);
     if (capabilities.hasInputGain)
-        inputGainValue = parameters.getRawParameterValue (kParameter_GlobalInputFader);
+        inputGainValue = heldValue (kParameter_GlobalInputFader);
     if (capabilities.hasOutputGain)
-        outputGainValue = parameters.getRawParameterValue (kParameter_GlobalOutputVolume);
+        outputGainValue = heldValue (kParameter_GlobalOutputVolume);
 
     connectModules();
 
@@ -132,6 +169,15 @@ PluginCore::PluginCore (juce::AudioProcessor& processorToUse, IPluginFactory& fa
 PluginCore::~PluginCore()
 {
     presetManager.removeListener (this);
+}
+
+std::atomic<float>* PluginCore::heldValue (const juce::String& parameterId) const noexcept
+{
+    for (auto& held : heldValues)
+        if (held->parameter.paramID == parameterId)
+            return &held->value;
+
+    return nullptr;
 }
 
 int PluginCore::guiSizeIndexForPercent (double savedPercent)
@@ -202,7 +248,7 @@ void PluginCore::connectModules()
 
         std::vector<std::atomic<float>*> values;
         for (auto& parameter : module->getParameterList().parameters)
-            values.push_back (parameters.getRawParameterValue (parameter->getParameterID()));
+            values.push_back (heldValue (parameter->getParameterID()));
         info.parameterValues = std::move (values);
 
         for (auto& parameter : module->getParameterList().parameters)
@@ -211,7 +257,7 @@ void PluginCore::connectModules()
         for (auto& parameter : module->getParameterList().parameters)
         {
             const auto id = parameter->getParameterID();
-            if (auto* value = parameters.getRawParameterValue (id))
+            if (auto* value = heldValue (id))
                 module->parameterChanged (id, value->load());
         }
     }
@@ -475,8 +521,18 @@ void PluginCore::handlePresetSave (juce::XmlElement* element, bool withLocation)
     if (auto* old = findParametersChild (*element))
         element->removeChildElement (old, true);
 
-    // copyState takes in changes not yet flushed, so the save holds the values of this moment.
-    if (auto xml = parameters.copyState().createXml())
+    // copyState takes in changes not yet flushed, so the save holds the values of this moment:
+    // the held ones, which differ from the tree's only after a host set a value that is no
+    // finite number (the tree then holds NaN or an end of the range; the audio does not).
+    auto state = parameters.copyState();
+    static const juce::Identifier idKey ("id"), valueKey ("value");
+
+    for (auto child : state)
+        if (child.hasProperty (valueKey))
+            if (auto* held = heldValue (child[idKey].toString()))
+                child.setProperty (valueKey, held->load(), nullptr);
+
+    if (auto xml = state.createXml())
         element->addChildElement (xml.release());
 
     if (withLocation)
@@ -492,7 +548,7 @@ void PluginCore::handlePresetLoad (juce::XmlElement* element, bool fromHost)
     {
         auto raw = [this] (const juce::String& id)
         {
-            auto* value = parameters.getRawParameterValue (id);
+            auto* value = heldValue (id);
             return value != nullptr ? value->load() : 0.0f;
         };
 

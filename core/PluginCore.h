@@ -86,7 +86,13 @@ private:
     DelayRing dryDelayRing;
     int maxDryDelay = 44100;
 
-    // Raw values of the global parameters, looked up once here rather than by ID every block.
+    // What the audio and the core read of each parameter: its raw value, except that a value a
+    // host sets that is no finite number leaves the last finite one in place.
+    class HeldValue;
+    std::vector<std::unique_ptr<HeldValue>> heldValues;
+    std::atomic<float>* heldValue (const juce::String& parameterId) const noexcept;
+
+    // Held values of the global parameters, looked up once here rather than by ID every block.
     std::atomic<float>* bypassValue = nullptr;
     std::atomic<float>* mixValue = nullptr;
     std::atomic<float>* inputGainValue = nullptr;

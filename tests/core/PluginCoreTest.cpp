@@ -203,7 +203,8 @@ TEST (PluginCoreConstruction, ModulesAreWiredToTheTree)
     ASSERT_EQ (info.parameterValues.size(), 2u);
     f.set ("M0Amount", 0.75f);
     EXPECT_EQ (info.parameterValues[0]->load(), 0.75f);
-    EXPECT_EQ (info.parameterValues[1], f.core.getParameterTree().getRawParameterValue ("M0Switch"));
+    f.set ("M0Switch", 1.0f);
+    EXPECT_EQ (info.parameterValues[1]->load(), 1.0f);
 
     // One call per parameter at construction with the tree's value, then the listener follows changes.
     EXPECT_TRUE (factory.modules[0]->changes.contains ("M0Amount=0.25"));
@@ -707,4 +708,31 @@ TEST (PluginCoreState, UnreadableStoredValueLeavesParameterAtDefault)
         f.core.loadState (&chunk, true);
         EXPECT_FLOAT_EQ (f.raw ("InputGain"), value) << text;
     }
+}
+
+TEST (PluginCoreState, PresetLoadCarriesTheLastFiniteValuesPastOnesAHostSetToNoNumber)
+{
+    TestFactory factory;
+    factory.caps.hasMix = true;
+    factory.caps.hasMixLock = true;
+    CoreFixture f (factory);
+    f.set ("GlobalMix", 0.3f);
+    f.set ("GlobalMixLock", 1.0f);
+    f.set ("GlobalUISize", 2.0f);
+
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (auto id : { "GlobalBypass", "GlobalMix", "GlobalMixLock", "GlobalUISize" })
+        f.core.getParameterTree().getParameter (id)->setValueNotifyingHost (nan);
+
+    juce::XmlElement preset ("TestMaker");
+    auto* p = preset.createNewChildElement ("Parameters")->createNewChildElement ("PARAM");
+    p->setAttribute ("id", "InputGain");
+    p->setAttribute ("value", "2");
+    f.core.handlePresetLoad (&preset, false);
+
+    EXPECT_EQ (f.raw ("GlobalBypass"), 0.0f);
+    EXPECT_FLOAT_EQ (f.raw ("GlobalMix"), 0.3f);
+    EXPECT_EQ (f.raw ("GlobalMixLock"), 1.0f);
+    EXPECT_EQ (f.raw ("GlobalUISize"), 2.0f);
+    EXPECT_EQ (f.raw ("InputGain"), 2.0f);
 }
