@@ -116,6 +116,97 @@ private:
     void parameterGestureChanged (int, bool) override {}
 };
 
+// The tree's children start with their IDs only, and JUCE writes a child's first value without
+// the undo manager (it records only changes of a value that exists). This listener records that
+// first write as an undoable step of its own, whose undo sets the default, the value a child
+// without one stands for.
+class PluginCore::FirstValueUndo : private juce::ValueTree::Listener
+{
+public:
+    explicit FirstValueUndo (juce::AudioProcessorValueTreeState& treeToWatch) : tree (treeToWatch)
+    {
+        noteChildrenWithValues();
+        tree.state.addListener (this);
+    }
+
+    ~FirstValueUndo() override { tree.state.removeListener (this); }
+
+private:
+    struct FirstValue : juce::UndoableAction
+    {
+        FirstValue (juce::ValueTree childToUse, juce::var before, juce::var after)
+            : child (std::move (childToUse)), defaultValue (std::move (before)), value (std::move (after))
+        {
+        }
+
+        // In place already when first performed: setting the same value again changes nothing.
+        bool perform() override
+        {
+            child.setProperty (valueKey(), value, nullptr);
+            return true;
+        }
+
+        // Not removed again: the tree would write the default back without the undo manager
+        // at its next flush, a new first value that would end the redo history.
+        bool undo() override
+        {
+            child.setProperty (valueKey(), defaultValue, nullptr);
+            return true;
+        }
+
+        int getSizeInUnits() override { return (int) sizeof (*this) + 32; }
+
+        juce::ValueTree child;
+        juce::var defaultValue, value;
+    };
+
+    static const juce::Identifier& valueKey()
+    {
+        static const juce::Identifier key ("value");
+        return key;
+    }
+
+    static juce::String idOf (const juce::ValueTree& child) { return child.getProperty ("id").toString(); }
+
+    void noteChildrenWithValues()
+    {
+        withValues.clear();
+        for (const auto& child : tree.state)
+            if (child.hasProperty (valueKey()))
+                withValues.addIfNotAlreadyThere (idOf (child));
+    }
+
+    void valueTreePropertyChanged (juce::ValueTree& child, const juce::Identifier& property) override
+    {
+        if (property != valueKey() || child.getParent() != tree.state)
+            return;
+
+        const auto id = idOf (child);
+
+        if (! child.hasProperty (valueKey()))
+        {
+            withValues.removeString (id);
+            return;
+        }
+
+        if (withValues.contains (id))
+            return;
+
+        withValues.add (id);
+        auto* parameter = tree.getParameter (id);
+
+        // An undo or redo puts back what it recorded itself.
+        if (parameter != nullptr && tree.undoManager != nullptr && ! tree.undoManager->isPerformingUndoRedo())
+            tree.undoManager->perform (new FirstValue (child, parameter->convertFrom0to1 (parameter->getDefaultValue()),
+                                                       child.getProperty (valueKey())));
+    }
+
+    void valueTreeRedirected (juce::ValueTree&) override { noteChildrenWithValues(); }
+
+    juce::AudioProcessorValueTreeState& tree;
+    juce::StringArray withValues; // IDs of the children that hold a value
+};
+
 PluginCore::PluginCore (juce::AudioProcessor& processorToUse, IPluginFactory& factory)
     : processor (processorToUse),
       capabilities (factory.pluginCapabilities()),
@@ -162,6 +253,8 @@ PluginCore::PluginCore (juce::AudioProcessor& processorToUse, IPluginFactory& fa
         outputGainValue = heldValue (kParameter_GlobalOutputVolume);
 
     connectModules();
+
+    firstValueUndo = std::make_unique<FirstValueUndo> (parameters);
 
     presetManager.addListener (this);
 }
@@ -573,6 +666,11 @@ void PluginCore::handlePresetLoad (juce::XmlElement* element, bool fromHost)
             }
 
             setNotifyingHost (parameters, kParameter_GlobalUISize, guiSize);
+
+            // What was kept across the load goes into the tree now, so that the load leaves
+            // nothing to undo, as the load itself does not.
+            parameters.copyState();
+            undoManager.clearUndoHistory();
             return;
         }
     }

@@ -92,6 +92,10 @@ private:
     std::vector<std::unique_ptr<HeldValue>> heldValues;
     std::atomic<float>* heldValue (const juce::String& parameterId) const noexcept;
 
+    // Puts the first value each parameter takes in the tree into the undo manager too.
+    class FirstValueUndo;
+    std::unique_ptr<FirstValueUndo> firstValueUndo;
+
     // Held values of the global parameters, looked up once here rather than by ID every block.
     std::atomic<float>* bypassValue = nullptr;
     std::atomic<float>* mixValue = nullptr;

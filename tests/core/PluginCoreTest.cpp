@@ -736,3 +736,66 @@ TEST (PluginCoreState, PresetLoadCarriesTheLastFiniteValuesPastOnesAHostSetToNoN
     EXPECT_EQ (f.raw ("GlobalUISize"), 2.0f);
     EXPECT_EQ (f.raw ("InputGain"), 2.0f);
 }
+
+TEST (PluginCoreState, TheFirstChangeOfAParameterUndoesLikeEveryLaterOne)
+{
+    TestFactory factory;
+    CoreFixture f (factory);
+    auto& tree = f.core.getParameterTree();
+    auto& undo = *tree.undoManager;
+    auto flush = [&tree] { tree.copyState(); }; // what the tree's timer does
+    flush();
+    EXPECT_FALSE (undo.canUndo());
+
+    // Two first changes in one transaction, then a later one in the next.
+    undo.beginNewTransaction();
+    f.set ("InputGain", 5.0f);
+    f.set ("M0Amount", 0.9f);
+    flush();
+    ASSERT_TRUE (undo.canUndo());
+
+    // What is saved does not depend on it: values only for what was changed.
+    juce::XmlElement saved ("Test_Product");
+    f.core.saveState (&saved, false);
+    for (auto* p : saved.getChildByName ("Parameters")->getChildIterator())
+    {
+        const auto id = p->getStringAttribute ("id");
+        EXPECT_EQ (p->hasAttribute ("value"), id == "InputGain" || id == "M0Amount") << id;
+    }
+
+    undo.beginNewTransaction();
+    f.set ("InputGain", -3.0f);
+    flush();
+
+    EXPECT_TRUE (undo.undo());
+    EXPECT_EQ (f.raw ("InputGain"), 5.0f);
+    EXPECT_TRUE (undo.undo());
+    EXPECT_EQ (f.raw ("InputGain"), 0.0f);
+    EXPECT_EQ (f.raw ("M0Amount"), 0.25f);
+    EXPECT_FALSE (undo.canUndo());
+    flush(); // the undone values reach the tree between the steps, as they do in use
+
+    EXPECT_TRUE (undo.redo());
+    EXPECT_EQ (f.raw ("InputGain"), 5.0f);
+    EXPECT_FLOAT_EQ (f.raw ("M0Amount"), 0.9f);
+    EXPECT_TRUE (undo.redo());
+    EXPECT_EQ (f.raw ("InputGain"), -3.0f);
+}
+
+TEST (PluginCoreState, ConstructionAndPresetLoadsLeaveNothingToUndo)
+{
+    // The default preset turns the bypass on, which the load then keeps off, as any later preset
+    // load does: once flushed, neither leaves an undo step.
+    writeDefaultPreset ("<PARAM id=\"GlobalBypass\" value=\"1\"/><PARAM id=\"InputGain\" value=\"6\"/>");
+    TestFactory factory;
+    CoreFixture f (factory);
+    auto& tree = f.core.getParameterTree();
+    tree.copyState();
+    EXPECT_FALSE (tree.undoManager->canUndo());
+
+    f.core.getPresetManager().loadDefaultPreset();
+    tree.copyState();
+    EXPECT_FALSE (tree.undoManager->canUndo());
+    EXPECT_EQ (f.raw ("InputGain"), 6.0f);
+    EXPECT_EQ (f.raw ("GlobalBypass"), 0.0f);
+}
