@@ -84,6 +84,129 @@ void setNotifyingHost (juce::AudioProcessorValueTreeState& tree, const juce::Str
 }
 } // namespace
 
+// A non-finite normalised value passes JUCE's parameters unchecked: NaN is stored as it is (and
+// turns the audio to NaN), an infinity as an end of the range. The listener ignores both and
+// otherwise takes the raw value exactly as the tree's own adapter computes it.
+class PluginCore::HeldValue : private juce::AudioProcessorParameter::Listener
+{
+public:
+    HeldValue (juce::RangedAudioParameter& parameterToFollow, float initialValue)
+        : parameter (parameterToFollow), value (initialValue)
+    {
+        parameter.addListener (this);
+    }
+
+    ~HeldValue() override { parameter.removeListener (this); }
+
+    juce::RangedAudioParameter& parameter;
+    std::atomic<float> value;
+
+private:
+    void parameterValueChanged (int, float newValue) override
+    {
+        if (! std::isfinite (newValue))
+            return;
+
+        const auto raw = parameter.convertFrom0to1 (parameter.getValue());
+
+        if (std::isfinite (raw))
+            value.store (raw);
+    }
+
+    void parameterGestureChanged (int, bool) override {}
+};
+
+// The tree's children start with their IDs only, and JUCE writes a child's first value without
+// the undo manager (it records only changes of a value that exists). This listener records that
+// first write as an undoable step of its own, whose undo sets the default, the value a child
+// without one stands for.
+class PluginCore::FirstValueUndo : private juce::ValueTree::Listener
+{
+public:
+    explicit FirstValueUndo (juce::AudioProcessorValueTreeState& treeToWatch) : tree (treeToWatch)
+    {
+        noteChildrenWithValues();
+        tree.state.addListener (this);
+    }
+
+    ~FirstValueUndo() override { tree.state.removeListener (this); }
+
+private:
+    struct FirstValue : juce::UndoableAction
+    {
+        FirstValue (juce::ValueTree childToUse, juce::var before, juce::var after)
+            : child (std::move (childToUse)), defaultValue (std::move (before)), value (std::move (after))
+        {
+        }
+
+        // In place already when first performed: setting the same value again changes nothing.
+        bool perform() override
+        {
+            child.setProperty (valueKey(), value, nullptr);
+            return true;
+        }
+
+        // Not removed again: the tree would write the default back without the undo manager
+        // at its next flush, a new first value that would end the redo history.
+        bool undo() override
+        {
+            child.setProperty (valueKey(), defaultValue, nullptr);
+            return true;
+        }
+
+        int getSizeInUnits() override { return (int) sizeof (*this) + 32; }
+
+        juce::ValueTree child;
+        juce::var defaultValue, value;
+    };
+
+    static const juce::Identifier& valueKey()
+    {
+        static const juce::Identifier key ("value");
+        return key;
+    }
+
+    static juce::String idOf (const juce::ValueTree& child) { return child.getProperty ("id").toString(); }
+
+    void noteChildrenWithValues()
+    {
+        withValues.clear();
+        for (const auto& child : tree.state)
+            if (child.hasProperty (valueKey()))
+                withValues.addIfNotAlreadyThere (idOf (child));
+    }
+
+    void valueTreePropertyChanged (juce::ValueTree& child, const juce::Identifier& property) override
+    {
+        if (property != valueKey() || child.getParent() != tree.state)
+            return;
+
+        const auto id = idOf (child);
+
+        if (! child.hasProperty (valueKey()))
+        {
+            withValues.removeString (id);
+            return;
+        }
+
+        if (withValues.contains (id))
+            return;
+
+        withValues.add (id);
+        auto* parameter = tree.getParameter (id);
+
+        // An undo or redo puts back what it recorded itself.
+        if (parameter != nullptr && tree.undoManager != nullptr && ! tree.undoManager->isPerformingUndoRedo())
+            tree.undoManager->perform (new FirstValue (child, parameter->convertFrom0to1 (parameter->getDefaultValue()),
+                                                       child.getProperty (valueKey())));
+    }
+
+    void valueTreeRedirected (juce::ValueTree&) override { noteChildrenWithValues(); }
+
+    juce::AudioProcessorValueTreeState& tree;
+    juce::StringArray withValues; // IDs of the children that hold a value
+};
+
 PluginCore::PluginCore (juce::AudioProcessor& processorToUse, IPluginFactory& factory)
     : processor (processorToUse),
       capabilities (factory.pluginCapabilities()),
@@ -115,16 +238,23 @@ PluginCore::PluginCore (juce::AudioProcessor& processorToUse, IPluginFactory& fa
     saveState (&stateA, true);
     saveState (&stateB, true);
 
+    for (auto* p : processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
+            if (auto* raw = parameters.getRawParameterValue (ranged->getParameterID()))
+                heldValues.push_back (std::make_unique<HeldValue> (*ranged, raw->load()));
+
     if (capabilities.hasBypass)
-        bypassValue = parameters.getRawParameterValue (kParameter_GlobalBypass);
+        bypassValue = heldValue (kParameter_GlobalBypass);
     if (capabilities.hasMix)
-        mixValue = parameters.getRawParameterValue (kParameter_GlobalMix);
+        mixValue = heldValue (kParameter_GlobalMix);
     if (capabilities.hasInputGain)
-        inputGainValue = parameters.getRawParameterValue (kParameter_GlobalInputFader);
+        inputGainValue = heldValue (kParameter_GlobalInputFader);
     if (capabilities.hasOutputGain)
-        outputGainValue = parameters.getRawParameterValue (kParameter_GlobalOutputVolume);
+        outputGainValue = heldValue (kParameter_GlobalOutputVolume);
 
     connectModules();
+
+    firstValueUndo = std::make_unique<FirstValueUndo> (parameters);
 
     presetManager.addListener (this);
 }
@@ -132,6 +262,15 @@ PluginCore::PluginCore (juce::AudioProcessor& processorToUse, IPluginFactory& fa
 PluginCore::~PluginCore()
 {
     presetManager.removeListener (this);
+}
+
+std::atomic<float>* PluginCore::heldValue (const juce::String& parameterId) const noexcept
+{
+    for (auto& held : heldValues)
+        if (held->parameter.paramID == parameterId)
+            return &held->value;
+
+    return nullptr;
 }
 
 int PluginCore::guiSizeIndexForPercent (double savedPercent)
@@ -202,7 +341,7 @@ void PluginCore::connectModules()
 
         std::vector<std::atomic<float>*> values;
         for (auto& parameter : module->getParameterList().parameters)
-            values.push_back (parameters.getRawParameterValue (parameter->getParameterID()));
+            values.push_back (heldValue (parameter->getParameterID()));
         info.parameterValues = std::move (values);
 
         for (auto& parameter : module->getParameterList().parameters)
@@ -211,7 +350,7 @@ void PluginCore::connectModules()
         for (auto& parameter : module->getParameterList().parameters)
         {
             const auto id = parameter->getParameterID();
-            if (auto* value = parameters.getRawParameterValue (id))
+            if (auto* value = heldValue (id))
                 module->parameterChanged (id, value->load());
         }
     }
@@ -281,36 +420,62 @@ int PluginCore::getLatencyInSamples()
     return latency;
 }
 
-void PluginCore::zeroNonFiniteSamples (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+namespace
+{
+template <bool bounded>
+void scrubSamples (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
 {
     const int n = juce::jmin (numSamples, buffer.getNumSamples());
 
     if (n <= 0 || buffer.hasBeenCleared())
         return;
 
+    constexpr float bound = PluginCore::maxInputMagnitude;
+
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
     {
         auto* data = buffer.getWritePointer (ch);
 
-        // A select on the bits rather than a branch, so the loop vectorises: all exponent bits
-        // set is an infinity or a NaN, which becomes +0.
+        // Selects rather than branches, so the loop vectorises: all exponent bits set is an
+        // infinity or a NaN, which becomes +0; the bound then holds the finite rest.
         for (int i = 0; i < n; ++i)
         {
             std::uint32_t bits;
             std::memcpy (&bits, data + i, sizeof (bits));
             bits = (bits & 0x7f800000u) == 0x7f800000u ? 0u : bits;
-            std::memcpy (data + i, &bits, sizeof (bits));
+            float x;
+            std::memcpy (&x, &bits, sizeof (x));
+
+            if constexpr (bounded)
+            {
+                x = x < -bound ? -bound : x;
+                x = x > bound ? bound : x;
+            }
+
+            data[i] = x;
         }
     }
+}
+} // namespace
+
+void PluginCore::zeroNonFiniteSamples (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+{
+    scrubSamples<false> (buffer, numSamples);
+}
+
+void PluginCore::boundInputSamples (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+{
+    scrubSamples<true> (buffer, numSamples);
 }
 
 void PluginCore::render (juce::AudioBuffer<float>& buffer, RenderInfo& info)
 {
     const int total = info.numSamples;
 
-    // One bad sample from the host would stay in the filters' and delay lines' state for good;
-    // it counts as silence before anything sees it.
-    zeroNonFiniteSamples (buffer, total);
+    // One bad sample from the host would stay in the filters' and delay lines' state for good:
+    // a non-finite one counts as silence, a finite one too large for the maths is held at the
+    // bound, before anything sees it.
+    boundInputSamples (buffer, total);
 
     const float bypass = bypassValue != nullptr ? bypassValue->load() : 0.0f;
     const float mix = mixValue != nullptr ? mixValue->load() : 1.0f;
@@ -449,8 +614,18 @@ void PluginCore::handlePresetSave (juce::XmlElement* element, bool withLocation)
     if (auto* old = findParametersChild (*element))
         element->removeChildElement (old, true);
 
-    // copyState takes in changes not yet flushed, so the save holds the values of this moment.
-    if (auto xml = parameters.copyState().createXml())
+    // copyState takes in changes not yet flushed, so the save holds the values of this moment:
+    // the held ones, which differ from the tree's only after a host set a value that is no
+    // finite number (the tree then holds NaN or an end of the range; the audio does not).
+    auto state = parameters.copyState();
+    static const juce::Identifier idKey ("id"), valueKey ("value");
+
+    for (auto child : state)
+        if (child.hasProperty (valueKey))
+            if (auto* held = heldValue (child[idKey].toString()))
+                child.setProperty (valueKey, held->load(), nullptr);
+
+    if (auto xml = state.createXml())
         element->addChildElement (xml.release());
 
     if (withLocation)
@@ -466,7 +641,7 @@ void PluginCore::handlePresetLoad (juce::XmlElement* element, bool fromHost)
     {
         auto raw = [this] (const juce::String& id)
         {
-            auto* value = parameters.getRawParameterValue (id);
+            auto* value = heldValue (id);
             return value != nullptr ? value->load() : 0.0f;
         };
 
@@ -491,6 +666,11 @@ void PluginCore::handlePresetLoad (juce::XmlElement* element, bool fromHost)
             }
 
             setNotifyingHost (parameters, kParameter_GlobalUISize, guiSize);
+
+            // What was kept across the load goes into the tree now, so that the load leaves
+            // nothing to undo, as the load itself does not.
+            parameters.copyState();
+            undoManager.clearUndoHistory();
             return;
         }
     }

@@ -43,8 +43,20 @@ public:
     static int guiSizeIndexForPercent (double savedPercent);
 
     // Sets every infinite or NaN sample among the first numSamples of each channel to 0, in one
-    // pass without branches; render does this first.
+    // pass without branches.
     static void zeroNonFiniteSamples (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+
+    // Largest input magnitude render passes on: 240 dB above full scale, beyond any real signal
+    // (integer-scaled audio included), yet small enough that no stage overflows at the highest
+    // input gain. With the gain at +15 dB (5.62), the four-times up pass (at most 6.2 times its
+    // input, 11 times inside a pair sum), the band split (at most 4.1), both shapers (at most
+    // 22.5 dB each) and the saturation, the clipper sees at most about 2.4e16, whose square stays
+    // far below the float limit of 3.4e38; the envelopes' ratio and level maths likewise.
+    static constexpr float maxInputMagnitude = 1.0e12f;
+
+    // What render does first: zeroNonFiniteSamples, and finite samples beyond
+    // maxInputMagnitude held at it. Samples within the bound keep their bits.
+    static void boundInputSamples (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
 
     // Largest host block the core handles in one piece; longer blocks are rendered in parts.
     int getPreparedBlockSize() const noexcept { return preparedBlockSize; }
@@ -74,7 +86,17 @@ private:
     DelayRing dryDelayRing;
     int maxDryDelay = 44100;
 
-    // Raw values of the global parameters, looked up once here rather than by ID every block.
+    // What the audio and the core read of each parameter: its raw value, except that a value a
+    // host sets that is no finite number leaves the last finite one in place.
+    class HeldValue;
+    std::vector<std::unique_ptr<HeldValue>> heldValues;
+    std::atomic<float>* heldValue (const juce::String& parameterId) const noexcept;
+
+    // Puts the first value each parameter takes in the tree into the undo manager too.
+    class FirstValueUndo;
+    std::unique_ptr<FirstValueUndo> firstValueUndo;
+
+    // Held values of the global parameters, looked up once here rather than by ID every block.
     std::atomic<float>* bypassValue = nullptr;
     std::atomic<float>* mixValue = nullptr;
     std::atomic<float>* inputGainValue = nullptr;

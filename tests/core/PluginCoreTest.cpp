@@ -203,7 +203,8 @@ TEST (PluginCoreConstruction, ModulesAreWiredToTheTree)
     ASSERT_EQ (info.parameterValues.size(), 2u);
     f.set ("M0Amount", 0.75f);
     EXPECT_EQ (info.parameterValues[0]->load(), 0.75f);
-    EXPECT_EQ (info.parameterValues[1], f.core.getParameterTree().getRawParameterValue ("M0Switch"));
+    f.set ("M0Switch", 1.0f);
+    EXPECT_EQ (info.parameterValues[1]->load(), 1.0f);
 
     // One call per parameter at construction with the tree's value, then the listener follows changes.
     EXPECT_TRUE (factory.modules[0]->changes.contains ("M0Amount=0.25"));
@@ -707,4 +708,94 @@ TEST (PluginCoreState, UnreadableStoredValueLeavesParameterAtDefault)
         f.core.loadState (&chunk, true);
         EXPECT_FLOAT_EQ (f.raw ("InputGain"), value) << text;
     }
+}
+
+TEST (PluginCoreState, PresetLoadCarriesTheLastFiniteValuesPastOnesAHostSetToNoNumber)
+{
+    TestFactory factory;
+    factory.caps.hasMix = true;
+    factory.caps.hasMixLock = true;
+    CoreFixture f (factory);
+    f.set ("GlobalMix", 0.3f);
+    f.set ("GlobalMixLock", 1.0f);
+    f.set ("GlobalUISize", 2.0f);
+
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (auto id : { "GlobalBypass", "GlobalMix", "GlobalMixLock", "GlobalUISize" })
+        f.core.getParameterTree().getParameter (id)->setValueNotifyingHost (nan);
+
+    juce::XmlElement preset ("TestMaker");
+    auto* p = preset.createNewChildElement ("Parameters")->createNewChildElement ("PARAM");
+    p->setAttribute ("id", "InputGain");
+    p->setAttribute ("value", "2");
+    f.core.handlePresetLoad (&preset, false);
+
+    EXPECT_EQ (f.raw ("GlobalBypass"), 0.0f);
+    EXPECT_FLOAT_EQ (f.raw ("GlobalMix"), 0.3f);
+    EXPECT_EQ (f.raw ("GlobalMixLock"), 1.0f);
+    EXPECT_EQ (f.raw ("GlobalUISize"), 2.0f);
+    EXPECT_EQ (f.raw ("InputGain"), 2.0f);
+}
+
+TEST (PluginCoreState, TheFirstChangeOfAParameterUndoesLikeEveryLaterOne)
+{
+    TestFactory factory;
+    CoreFixture f (factory);
+    auto& tree = f.core.getParameterTree();
+    auto& undo = *tree.undoManager;
+    auto flush = [&tree] { tree.copyState(); }; // what the tree's timer does
+    flush();
+    EXPECT_FALSE (undo.canUndo());
+
+    // Two first changes in one transaction, then a later one in the next.
+    undo.beginNewTransaction();
+    f.set ("InputGain", 5.0f);
+    f.set ("M0Amount", 0.9f);
+    flush();
+    ASSERT_TRUE (undo.canUndo());
+
+    // What is saved does not depend on it: values only for what was changed.
+    juce::XmlElement saved ("Test_Product");
+    f.core.saveState (&saved, false);
+    for (auto* p : saved.getChildByName ("Parameters")->getChildIterator())
+    {
+        const auto id = p->getStringAttribute ("id");
+        EXPECT_EQ (p->hasAttribute ("value"), id == "InputGain" || id == "M0Amount") << id;
+    }
+
+    undo.beginNewTransaction();
+    f.set ("InputGain", -3.0f);
+    flush();
+
+    EXPECT_TRUE (undo.undo());
+    EXPECT_EQ (f.raw ("InputGain"), 5.0f);
+    EXPECT_TRUE (undo.undo());
+    EXPECT_EQ (f.raw ("InputGain"), 0.0f);
+    EXPECT_EQ (f.raw ("M0Amount"), 0.25f);
+    EXPECT_FALSE (undo.canUndo());
+    flush(); // the undone values reach the tree between the steps, as they do in use
+
+    EXPECT_TRUE (undo.redo());
+    EXPECT_EQ (f.raw ("InputGain"), 5.0f);
+    EXPECT_FLOAT_EQ (f.raw ("M0Amount"), 0.9f);
+    EXPECT_TRUE (undo.redo());
+    EXPECT_EQ (f.raw ("InputGain"), -3.0f);
+}
+
+TEST (PluginCoreState, ConstructionAndPresetLoadsLeaveNothingToUndo)
+{
+    // The default preset turns the bypass on, which the load then keeps off, as any later preset
+    // load does: once flushed, neither leaves an undo step.
+    writeDefaultPreset ("<PARAM id=\"GlobalBypass\" value=\"1\"/><PARAM id=\"InputGain\" value=\"6\"/>");
+    TestFactory factory;
+    CoreFixture f (factory);
+    auto& tree = f.core.getParameterTree();
+    tree.copyState();
+    EXPECT_FALSE (tree.undoManager->canUndo());
+
+    f.core.getPresetManager().loadDefaultPreset();
+    tree.copyState();
+    EXPECT_FALSE (tree.undoManager->canUndo());
+    EXPECT_EQ (f.raw ("InputGain"), 6.0f);
+    EXPECT_EQ (f.raw ("GlobalBypass"), 0.0f);
 }

@@ -227,7 +227,7 @@ TEST (Toolbar, ASizeIdPastTheListIsClampedOnceForEverything)
     f.toolbar->editorInfo.removeChangeListener (&counter);
 }
 
-TEST (Toolbar, UndoChosenTwiceUndoesTwoSteps)
+TEST (Toolbar, UndoChosenThriceUndoesThreeStepsTheFirstChangeIncluded)
 {
     ToolbarFixture f;
     auto& tree = f.c().getParameterTree();
@@ -241,7 +241,7 @@ TEST (Toolbar, UndoChosenTwiceUndoesTwoSteps)
         return false;
     };
 
-    // The first change gives the parameter its place in the tree and is not undoable: two more are.
+    // Every change is an undo step, the first one that gives the parameter its value in the tree too.
     for (float value : { 0.8f, 0.1f, 0.3f })
     {
         tree.undoManager->beginNewTransaction();
@@ -260,13 +260,19 @@ TEST (Toolbar, UndoChosenTwiceUndoesTwoSteps)
     f.choose (f.toolbar->settingsBox, 1);
     EXPECT_NEAR (rozaz->getValue(), 0.8f, 1e-6f);
     pump (150);
+    EXPECT_TRUE (itemEnabled (1));
+    EXPECT_TRUE (f.toolbar->undoButton.isEnabled());
+
+    f.choose (f.toolbar->settingsBox, 1);
+    EXPECT_NEAR (rozaz->getValue(), 0.5f, 1e-6f);
+    pump (150);
     EXPECT_FALSE (itemEnabled (1));
     EXPECT_TRUE (itemEnabled (2));
     EXPECT_FALSE (f.toolbar->undoButton.isEnabled());
     EXPECT_TRUE (f.toolbar->redoButton.isEnabled());
 
     f.choose (f.toolbar->settingsBox, 2);
-    EXPECT_NEAR (rozaz->getValue(), 0.1f, 1e-6f);
+    EXPECT_NEAR (rozaz->getValue(), 0.8f, 1e-6f);
 }
 
 TEST (Toolbar, SupportOpensTheSupportPageWithoutAShell)

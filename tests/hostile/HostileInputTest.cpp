@@ -1,13 +1,17 @@
 #include "plugin/PluginProcessor.h"
+#include "core/GlobalIds.h"
+#include "modules/DravikFreeParameterIds.h"
 #include "platform/ApplicationDataFolder.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <functional>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 // Hostile and damaged input through the three readers of outside XML (the host's state chunk,
@@ -391,5 +395,166 @@ TEST (HostileInput, NonFiniteInputSamplesCountAsSilence)
             }
             EXPECT_GT (got.getMagnitude (0, length - 4000, 4000), 0.05f);
         }
+    }
+}
+
+TEST (HostileInput, HugeFiniteInputSamplesLeaveTheOutputFinite)
+{
+    // One sample near the float limit at either input-gain extreme: the output stays finite and,
+    // once the filters have forgotten it, equals that of the same audio with the sample at 0.
+    const int length = 72000, block = 512, at = 4800, compareFrom = 48000;
+
+    auto run = [&] (float inputDb, float huge)
+    {
+        juce::AudioBuffer<float> audio (2, length);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < length; ++i)
+                audio.setSample (ch, i, 0.4f * std::sin (0.013f * (float) i * (float) (ch + 1)));
+        for (int ch = 0; ch < 2; ++ch)
+            audio.setSample (ch, at + ch, huge);
+
+        DravikAudioProcessor p;
+        setRaw (p, kParameter_GlobalInputFader, inputDb);
+        p.prepareToPlay (48000.0, block);
+        juce::MidiBuffer midi;
+        for (int start = 0; start < length; start += block)
+        {
+            juce::AudioBuffer<float> part (audio.getArrayOfWritePointers(), 2, start, juce::jmin (block, length - start));
+            p.processBlock (part, midi);
+        }
+        return audio;
+    };
+
+    const float biggest = std::numeric_limits<float>::max();
+    for (float inputDb : { -15.0f, 15.0f })
+    {
+        const auto expected = run (inputDb, 0.0f);
+        for (float huge : { biggest, -biggest, 3.0e38f, 1.0e30f })
+        {
+            const auto got = run (inputDb, huge);
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                for (int i = 0; i < length; ++i)
+                    ASSERT_TRUE (std::isfinite (got.getSample (ch, i))) << inputDb << " dB, " << huge << ", sample " << i;
+                for (int i = compareFrom; i < length; ++i)
+                    ASSERT_NEAR (got.getSample (ch, i), expected.getSample (ch, i), 1.0e-4f) << inputDb << " dB, " << huge << ", sample " << i;
+            }
+            EXPECT_GT (got.getMagnitude (0, compareFrom, length - compareFrom), 0.05f);
+        }
+    }
+}
+
+TEST (HostileInput, NonFiniteParameterValuesFromAHostChangeNothingHeard)
+{
+    // Each parameter set to NaN, +inf or -inf from another thread, over and over while the audio
+    // runs, both as setValueNotifyingHost and as the wrappers do it: the output equals, bit for bit,
+    // that of an instance that never saw those values, and the next finite value applies as usual.
+    const int block = 512, hostileBlocks = 24, laterBlocks = 16;
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+
+    juce::AudioBuffer<float> input (2, block * (hostileBlocks + laterBlocks));
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            input.setSample (ch, i, 0.4f * std::sin (0.013f * (float) i * (float) (ch + 1)) * (i % 4000 < 200 ? 1.0f : 0.3f));
+
+    // hostile null: the reference, which sets nothing but the later finite value.
+    auto run = [&] (int parameterIndex, const float* hostile)
+    {
+        DravikAudioProcessor p;
+        // Inside every range, so that either end would be heard.
+        setRaw (p, korv::kParameter_DravRozaz, 0.8f);
+        setRaw (p, kParameter_GlobalInputFader, 3.0f);
+        setRaw (p, kParameter_GlobalOutputVolume, -2.0f);
+        p.prepareToPlay (48000.0, block);
+
+        auto* parameter = p.getParameters()[parameterIndex];
+        auto audio = input;
+        juce::MidiBuffer midi;
+        auto render = [&] (int first, int count)
+        {
+            for (int b = first; b < first + count; ++b)
+            {
+                juce::AudioBuffer<float> part (audio.getArrayOfWritePointers(), 2, b * block, block);
+                p.processBlock (part, midi);
+            }
+        };
+
+        std::atomic<bool> stop { false };
+        std::atomic<int> writes { 0 };
+        std::thread host;
+        if (hostile != nullptr)
+        {
+            host = std::thread ([&, value = *hostile]
+            {
+                while (! stop)
+                {
+                    if (writes % 2 == 0)
+                    {
+                        parameter->setValueNotifyingHost (value);
+                    }
+                    else
+                    {
+                        parameter->setValue (value);
+                        parameter->sendValueChangedMessageToListeners (value);
+                    }
+                    ++writes;
+                }
+            });
+            while (writes < 2)
+                std::this_thread::yield();
+        }
+
+        render (0, hostileBlocks);
+        stop = true;
+        if (host.joinable())
+            host.join();
+
+        parameter->setValueNotifyingHost (1.0f);
+        render (hostileBlocks, laterBlocks);
+        return audio;
+    };
+
+    DravikAudioProcessor names;
+    const auto& parameters = names.getParameters();
+    ASSERT_GE (parameters.size(), 16);
+    for (int index = 0; index < parameters.size(); ++index)
+    {
+        const auto id = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameters[index])->getParameterID();
+        const auto expected = run (index, nullptr);
+        for (float hostile : { nan, inf, -inf })
+        {
+            const auto got = run (index, &hostile);
+            int firstDifference = -1;
+            for (int ch = 0; ch < 2 && firstDifference < 0; ++ch)
+                for (int i = 0; i < got.getNumSamples() && firstDifference < 0; ++i)
+                    if (std::memcmp (got.getReadPointer (ch, i), expected.getReadPointer (ch, i), sizeof (float)) != 0)
+                        firstDifference = i;
+            EXPECT_EQ (firstDifference, -1) << id << " set to " << hostile;
+        }
+    }
+}
+
+TEST (HostileInput, AStateSavedWhileAHostHoldsNonFiniteValuesKeepsWhatIsHeard)
+{
+    // Saved while the host holds NaN or an infinity in Rozaz and the bypass, the state brings back
+    // the values the audio was using, not the defaults or an end of a range.
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    for (float hostile : { nan, inf, -inf })
+    {
+        DravikAudioProcessor source;
+        setRaw (source, korv::kParameter_DravRozaz, 0.8f);
+        setRaw (source, kParameter_GlobalInputFader, 3.0f);
+        setRaw (source, kParameter_GlobalBypass, hostile > 0.0f ? 0.0f : 1.0f);
+        for (auto* id : { &korv::kParameter_DravRozaz, &kParameter_GlobalBypass })
+            source.core.getParameterTree().getParameter (*id)->setValueNotifyingHost (hostile);
+
+        juce::MemoryBlock state;
+        source.getStateInformation (state);
+        DravikAudioProcessor restored;
+        restored.setStateInformation (state.getData(), (int) state.getSize());
+
+        EXPECT_FLOAT_EQ (raw (restored, korv::kParameter_DravRozaz), 0.8f) << hostile;
+        EXPECT_EQ (raw (restored, kParameter_GlobalInputFader), 3.0f) << hostile;
+        EXPECT_EQ (raw (restored, kParameter_GlobalBypass), hostile > 0.0f ? 0.0f : 1.0f) << hostile;
     }
 }
