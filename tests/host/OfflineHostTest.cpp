@@ -8,9 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <map>
 #include <optional>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace dravik::test;
 
@@ -18,31 +24,69 @@ namespace
 {
 struct Run
 {
-    int exitCode = -1;
+    int exitCode = -1;     // 128 + the signal when one ended the program, as a shell reports it
     juce::String output;   // stdout and stderr together
 };
 
+// The program's own exit status: JUCE's ChildProcess reports a program that a signal ended (the
+// out-of-memory killer under load, an abort) as exit code 0.
 Run runHost (const juce::StringArray& arguments, const juce::File& workingFolder)
 {
-    // The program resolves relative paths against its working folder.
-    const auto previous = juce::File::getCurrentWorkingDirectory();
-    workingFolder.setAsCurrentWorkingDirectory();
+    std::vector<std::string> storage { DRAVIK_OFFLINE_HOST, "--plugin", DRAVIK_AAX_LIBRARY };
+    for (const auto& argument : arguments)
+        storage.push_back (argument.toStdString());
+    std::vector<char*> argv;
+    for (auto& argument : storage)
+        argv.push_back (argument.data());
+    argv.push_back (nullptr);
 
-    juce::StringArray command { DRAVIK_OFFLINE_HOST, "--plugin", DRAVIK_AAX_LIBRARY };
-    command.addArray (arguments);
-    juce::ChildProcess process;
     Run run;
-    if (process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+    int pipeEnds[2];
+    if (pipe2 (pipeEnds, O_CLOEXEC) != 0)
+        return run;
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_adddup2 (&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2 (&actions, pipeEnds[1], STDERR_FILENO);
+    // The program resolves relative paths against its working folder.
+    posix_spawn_file_actions_addchdir_np (&actions, workingFolder.getFullPathName().toRawUTF8());
+    pid_t pid = 0;
+    const bool started = posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy (&actions);
+    close (pipeEnds[1]);
+    if (! started)
     {
-        run.output = process.readAllProcessOutput();
-       #if JUCE_DEBUG
-        // A Debug build of JUCE prints its version when the program starts; that line is not ours.
-        run.output = run.output.replace (juce::SystemStats::getJUCEVersion() + "\n", {});
-       #endif
-        process.waitForProcessToFinish (60000);
-        run.exitCode = int (process.getExitCode());
+        close (pipeEnds[0]);
+        return run;
     }
-    previous.setAsCurrentWorkingDirectory();
+
+    juce::MemoryOutputStream output;
+    for (char buffer[4096];;)
+    {
+        const auto n = read (pipeEnds[0], buffer, sizeof (buffer));
+        if (n > 0)
+            output.write (buffer, size_t (n));
+        else if (n == 0 || errno != EINTR)
+            break;
+    }
+    close (pipeEnds[0]);
+
+    int status = 0;
+    while (waitpid (pid, &status, 0) < 0 && errno == EINTR) {}
+
+    run.output = output.toString();
+   #if JUCE_DEBUG
+    // A Debug build of JUCE prints its version when the program starts; that line is not ours.
+    run.output = run.output.replace (juce::SystemStats::getJUCEVersion() + "\n", {});
+   #endif
+    if (WIFEXITED (status))
+        run.exitCode = WEXITSTATUS (status);
+    else if (WIFSIGNALED (status))
+    {
+        run.exitCode = 128 + WTERMSIG (status);
+        run.output << "(ended by signal " << WTERMSIG (status) << ")\n";
+    }
     return run;
 }
 
@@ -67,7 +111,10 @@ WavContent readWav (const juce::File& file)
 {
     WavContent content;
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+    auto stream = file.createInputStream();   // JUCE's WAV reader takes no missing file
+    if (stream == nullptr)
+        return content;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream.release(), true));
     if (reader == nullptr)
         return content;
     content.rate = reader->sampleRate;
