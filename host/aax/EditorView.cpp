@@ -68,7 +68,8 @@ Result EditorView::close()
     if (auto* parent = editor->getParentComponent())
         parent->removeChildComponent (editor.get());
 
-    // Deleting the editor tells the processor it has gone.
+    // The processor forgets its editor before it goes, as every wrapper tells it.
+    editor->processor.editorBeingDeleted (editor.get());
     editor.reset();
     container = nullptr;
     return kOk;

@@ -301,6 +301,8 @@ TEST (Toolbar, AboutRunsItsPageModallyAndComesBack)
         ++built;
         EXPECT_NE (laf, nullptr);
         auto page = std::make_unique<juce::Component>();
+        // A window of its own, as the real page: the modal loop hands it the keyboard focus.
+        page->addToDesktop (juce::ComponentPeer::windowIsTemporary);
         juce::Timer::callAfterDelay (50, [&, p = juce::Component::SafePointer<juce::Component> (page.get())]
         {
             if (p != nullptr)

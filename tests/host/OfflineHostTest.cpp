@@ -8,11 +8,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <map>
 #include <optional>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace dravik::test;
@@ -21,45 +27,86 @@ namespace
 {
 struct Run
 {
-    int exitCode = -1;
+    int exitCode = -1;     // 128 + the signal when one ended the program, as a shell reports it
     juce::String output;   // stdout and stderr together
     bool finishedInTime = true;
 };
 
-// With a time limit, a program still running at its end is killed and the run marked late.
+// The program's own exit status: JUCE's ChildProcess reports a program that a signal ended (the
+// out-of-memory killer under load, an abort) as exit code 0. With a time limit, a program still
+// running at its end is killed and the run marked late.
 Run runHost (const juce::StringArray& arguments, const juce::File& workingFolder, int timeLimitMs = 0)
 {
-    // The program resolves relative paths against its working folder.
-    const auto previous = juce::File::getCurrentWorkingDirectory();
-    workingFolder.setAsCurrentWorkingDirectory();
+    std::vector<std::string> storage { DRAVIK_OFFLINE_HOST, "--plugin", DRAVIK_AAX_LIBRARY };
+    for (const auto& argument : arguments)
+        storage.push_back (argument.toStdString());
+    std::vector<char*> argv;
+    for (auto& argument : storage)
+        argv.push_back (argument.data());
+    argv.push_back (nullptr);
 
-    juce::StringArray command { DRAVIK_OFFLINE_HOST, "--plugin", DRAVIK_AAX_LIBRARY };
-    command.addArray (arguments);
-    juce::ChildProcess process;
     Run run;
-    if (process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+    int pipeEnds[2];
+    if (pipe2 (pipeEnds, O_CLOEXEC) != 0)
+        return run;
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_adddup2 (&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2 (&actions, pipeEnds[1], STDERR_FILENO);
+    // The program resolves relative paths against its working folder.
+    posix_spawn_file_actions_addchdir_np (&actions, workingFolder.getFullPathName().toRawUTF8());
+    pid_t pid = 0;
+    const bool started = posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy (&actions);
+    close (pipeEnds[1]);
+    if (! started)
+    {
+        close (pipeEnds[0]);
+        return run;
+    }
+
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeLimitMs;
+    juce::MemoryOutputStream output;
+    for (char buffer[4096];;)
     {
         if (timeLimitMs > 0)
         {
-            // What such a run prints fits in the pipe, so waiting before reading cannot stall it.
-            // JUCE's wait reaps the program: a second wait would lose its exit code.
-            run.finishedInTime = process.waitForProcessToFinish (timeLimitMs);
-            if (! run.finishedInTime)
-                process.kill();
-            run.output = process.readAllProcessOutput();
+            const auto left = deadline - juce::Time::getMillisecondCounterHiRes();
+            pollfd readable { pipeEnds[0], POLLIN, 0 };
+            const auto ready = left > 0 ? poll (&readable, 1, int (left) + 1) : 0;
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready <= 0)
+            {
+                run.finishedInTime = false;
+                kill (pid, SIGKILL);
+                break;
+            }
         }
-        else
-        {
-            run.output = process.readAllProcessOutput();
-            process.waitForProcessToFinish (60000);
-        }
-       #if JUCE_DEBUG
-        // A Debug build of JUCE prints its version when the program starts; that line is not ours.
-        run.output = run.output.replace (juce::SystemStats::getJUCEVersion() + "\n", {});
-       #endif
-        run.exitCode = int (process.getExitCode());
+        const auto n = read (pipeEnds[0], buffer, sizeof (buffer));
+        if (n > 0)
+            output.write (buffer, size_t (n));
+        else if (n == 0 || errno != EINTR)
+            break;
     }
-    previous.setAsCurrentWorkingDirectory();
+    close (pipeEnds[0]);
+
+    int status = 0;
+    while (waitpid (pid, &status, 0) < 0 && errno == EINTR) {}
+
+    run.output = output.toString();
+   #if JUCE_DEBUG
+    // A Debug build of JUCE prints its version when the program starts; that line is not ours.
+    run.output = run.output.replace (juce::SystemStats::getJUCEVersion() + "\n", {});
+   #endif
+    if (WIFEXITED (status))
+        run.exitCode = WEXITSTATUS (status);
+    else if (WIFSIGNALED (status))
+    {
+        run.exitCode = 128 + WTERMSIG (status);
+        run.output << "(ended by signal " << WTERMSIG (status) << ")\n";
+    }
     return run;
 }
 
@@ -84,7 +131,10 @@ WavContent readWav (const juce::File& file)
 {
     WavContent content;
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+    auto stream = file.createInputStream();   // JUCE's WAV reader takes no missing file
+    if (stream == nullptr)
+        return content;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream.release(), true));
     if (reader == nullptr)
         return content;
     content.rate = reader->sampleRate;

@@ -89,6 +89,11 @@ public:
         buffer.applyGain (0.5f);
     }
 
+    // Bypassed, the input comes back as it is: the double reports a latency only so that the
+    // instance has one to report, and JUCE's own bypass insists there is none.
+    using juce::AudioProcessor::processBlockBypassed;
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+
     void getStateInformation (juce::MemoryBlock& data) override
     {
         if (auto xml = tree.copyState().createXml())

@@ -159,7 +159,7 @@ TEST_F (WindowsTest, AlertButtonBrightensUnderTheMouse)
     std::unique_ptr<juce::AlertWindow> alert (laf.createAlertWindow (
         "Save", "Replace the preset?", "Replace", "Cancel", {}, juce::MessageBoxIconType::NoIcon, 2, nullptr));
     alert->setLookAndFeel (&laf);
-    alert->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    alert->addToDesktop();
     alert->setTopLeftPosition (50, 50);
     alert->setVisible (true);
     runLoop (200);

@@ -4,6 +4,7 @@
 // followers were rewritten: JUCE's 4x oversampler, JUCE's Linkwitz-Riley filters and JUCE's
 // ballistics filters, called sample by sample. The rewritten module must give the same bits.
 
+#include "ChannelwiseOversampler.h"
 #include "core/CoreRecords.h"
 #include "core/GainFader.h"
 #include "modules/ParallelSaturator.h"
@@ -110,7 +111,7 @@ private:
                           int numChannels, int numSamples) noexcept;
 
     int oversamplingFactor = 4;
-    juce::dsp::Oversampling<float> oversampler { 2, 2, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, true };
+    ChannelwiseOversampler oversampler;
     juce::AudioBuffer<float> rampValues;
     BandSplitter bandSplitter;
     AttackShaper attackShaper;

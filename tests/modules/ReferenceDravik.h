@@ -3,6 +3,7 @@
 // A deliberately plain version of the module's arithmetic, one sample and one channel at a time,
 // in the precision the processing is defined in. Any faster module must stay within 1e-6 of it.
 
+#include "ChannelwiseOversampler.h"
 #include "core/GainFader.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -48,9 +49,7 @@ private:
     bool shapersOn;
     int channels = 2;
     double rate = 176400.0;
-    juce::dsp::Oversampling<float> oversampler {
-        2, 2, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, true
-    };
+    ChannelwiseOversampler oversampler;
     juce::dsp::LinkwitzRileyFilter<float> lowSplit, highSplit, lowAllPass;
     juce::dsp::BallisticsFilter<float> attackFast, attackSlow, sustainFast, sustainSlow;
     korv::GainFader middleLevel;
