@@ -1,6 +1,7 @@
 // The main panel: its controls, overlays, tooltips, bypass overlay and level display.
 #include "EditorTestSupport.h"
 #include "support/MessageLoopWatchdog.h"
+#include "support/TestEnvironment.h"
 
 #include <algorithm>
 #include <cmath>
@@ -427,6 +428,8 @@ const float notFinite[] = { std::numeric_limits<float>::quiet_NaN(), std::numeri
 
 TEST (MainPanel, AValueThatIsNotFiniteChangesNothingShownAndTheNextFiniteOneApplies)
 {
+    // A host sending these is warned by JUCE's range conversion; what we do with them is tested.
+    const dravik::test::AllowJuceAssertion hostValues ("juce_NormalisableRange.h:253");
     PanelFixture f;
 
     for (auto* parameter : everyParameter (f.core.core))
@@ -454,6 +457,8 @@ TEST (MainPanel, AValueThatIsNotFiniteChangesNothingShownAndTheNextFiniteOneAppl
 // of the range, and NaN as a choice's first choice.
 TEST (MainPanel, OpenedWhileEveryParameterHoldsNaNItShowsTheDefaults)
 {
+    // A host sending these is warned by JUCE's range conversion; what we do with them is tested.
+    const dravik::test::AllowJuceAssertion hostValues ("juce_NormalisableRange.h:253");
     std::map<std::string, std::string> defaults;
     {
         PanelFixture fresh;

@@ -446,6 +446,8 @@ TEST (HostileInput, HugeFiniteInputSamplesLeaveTheOutputFinite)
 
 TEST (HostileInput, NonFiniteParameterValuesFromAHostChangeNothingHeard)
 {
+    // A host sending these is warned by JUCE's range conversion; what we do with them is tested.
+    const dravik::test::AllowJuceAssertion hostValues ("juce_NormalisableRange.h:253");
     // Each parameter set to NaN, +inf or -inf from another thread, over and over while the audio
     // runs, both as setValueNotifyingHost and as the wrappers do it: the output equals, bit for bit,
     // that of an instance that never saw those values, and the next finite value applies as usual.
@@ -536,6 +538,8 @@ TEST (HostileInput, NonFiniteParameterValuesFromAHostChangeNothingHeard)
 
 TEST (HostileInput, AStateSavedWhileAHostHoldsNonFiniteValuesKeepsWhatIsHeard)
 {
+    // A host sending these is warned by JUCE's range conversion; what we do with them is tested.
+    const dravik::test::AllowJuceAssertion hostValues ("juce_NormalisableRange.h:253");
     // Saved while the host holds NaN or an infinity in Rozaz and the bypass, the state brings back
     // the values the audio was using, not the defaults or an end of a range.
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 
 namespace dravik::test
@@ -68,5 +69,34 @@ juce::File artefactFolder()
    #endif
     folder.createDirectory();
     return folder;
+}
+
+namespace
+{
+std::mutex allowedLock;
+juce::StringArray allowedPlaces; // one entry per live AllowJuceAssertion
+} // namespace
+
+AllowJuceAssertion::AllowJuceAssertion (juce::String place) : where (std::move (place))
+{
+    const std::lock_guard<std::mutex> lock (allowedLock);
+    allowedPlaces.add (where);
+}
+
+AllowJuceAssertion::~AllowJuceAssertion()
+{
+    const std::lock_guard<std::mutex> lock (allowedLock);
+    allowedPlaces.remove (allowedPlaces.indexOf (where)); // one entry: others may still hold it
+}
+
+bool isAllowedJuceAssertion (const juce::String& message)
+{
+    const std::lock_guard<std::mutex> lock (allowedLock);
+
+    for (const auto& place : allowedPlaces)
+        if (message.endsWith (" " + place))
+            return true;
+
+    return false;
 }
 } // namespace dravik::test

@@ -10,4 +10,24 @@ juce::File testConfigHome();
 
 // Where tests leave files for a person to look at (rendered images); not in the source tree.
 juce::File artefactFolder();
+
+// Where JUCE logs its assertions (the Debug and sanitizer builds), each one fails the running
+// test. While one of these lives, assertions logged from `where` (a file and line, such as
+// "juce_NormalisableRange.h:253") are let through: for tests that play a host sending values
+// JUCE itself warns about, whichever thread JUCE meets them on.
+class AllowJuceAssertion
+{
+public:
+    explicit AllowJuceAssertion (juce::String where);
+    ~AllowJuceAssertion();
+
+    AllowJuceAssertion (const AllowJuceAssertion&) = delete;
+    AllowJuceAssertion& operator= (const AllowJuceAssertion&) = delete;
+
+private:
+    juce::String where;
+};
+
+// Whether a logged assertion message comes from a place a live AllowJuceAssertion names.
+bool isAllowedJuceAssertion (const juce::String& message);
 } // namespace dravik::test

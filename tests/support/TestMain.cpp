@@ -1,3 +1,5 @@
+#include "support/TestEnvironment.h"
+
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
@@ -23,6 +25,9 @@ public:
 
     void logMessage (const juce::String& message) override
     {
+        if (message.startsWith ("JUCE Assertion failure") && dravik::test::isAllowedJuceAssertion (message))
+            return;
+
         if (message.startsWith ("JUCE Assertion failure")
             && ::testing::UnitTest::GetInstance()->current_test_info() != nullptr)
         {

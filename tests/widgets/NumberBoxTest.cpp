@@ -1,5 +1,6 @@
 #include "WidgetFixture.h"
 
+#include "support/TestEnvironment.h"
 #include "widgets/Vossel_NumberBox.h"
 
 using namespace dravik::test;
@@ -163,6 +164,8 @@ TEST_F (NumberBoxTest, DoubleClickAndAltReleaseResetAsOneGesture)
 
 TEST_F (NumberBoxTest, AfterAHostNaNItKeepsItsTextAndStepsOnFromIt)
 {
+    // A host sending these is warned by JUCE's range conversion; what we do with them is tested.
+    const dravik::test::AllowJuceAssertion hostValues ("juce_NormalisableRange.h:253");
     box.attachment.setParameterId (gainId);
     setFromHostThread (processor.parameter (gainId), { 0.5f, std::numeric_limits<float>::quiet_NaN() });
     pump (30);
