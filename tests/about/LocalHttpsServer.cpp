@@ -1,4 +1,5 @@
 #include "about/LocalHttpsServer.h"
+#include "support/SpawnArguments.h"
 
 #include <csignal>
 #include <fcntl.h>
@@ -14,18 +15,7 @@ namespace
 {
 pid_t spawn (const juce::StringArray& arguments, bool quiet = false)
 {
-    std::vector<std::string> storage;
-
-    for (const auto& argument : arguments)
-        storage.push_back (argument.toStdString());
-
-    std::vector<char*> argv;
-
-    for (auto& argument : storage)
-        argv.push_back (argument.data());
-
-    argv.push_back (nullptr);
-
+    const SpawnArguments argv (arguments);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init (&actions);
 
@@ -36,7 +26,7 @@ pid_t spawn (const juce::StringArray& arguments, bool quiet = false)
     }
 
     pid_t pid = 0;
-    const auto result = posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const auto result = posix_spawn (&pid, argv.program(), &actions, nullptr, argv.list(), environ);
     posix_spawn_file_actions_destroy (&actions);
     return result == 0 ? pid : 0;
 }

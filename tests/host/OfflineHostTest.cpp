@@ -1,6 +1,7 @@
 // The offline host program, run as a user would run it.
 
 #include "host/HostDoubles.h"
+#include "support/SpawnArguments.h"
 #include "support/TestEnvironment.h"
 #include "support/TestSignals.h"
 
@@ -37,13 +38,9 @@ struct Run
 // running at its end is killed and the run marked late.
 Run runHost (const juce::StringArray& arguments, const juce::File& workingFolder, int timeLimitMs = 0)
 {
-    std::vector<std::string> storage { DRAVIK_OFFLINE_HOST, "--plugin", DRAVIK_AAX_LIBRARY };
-    for (const auto& argument : arguments)
-        storage.push_back (argument.toStdString());
-    std::vector<char*> argv;
-    for (auto& argument : storage)
-        argv.push_back (argument.data());
-    argv.push_back (nullptr);
+    juce::StringArray command { DRAVIK_OFFLINE_HOST, "--plugin", DRAVIK_AAX_LIBRARY };
+    command.addArray (arguments);
+    const SpawnArguments argv (command);
 
     Run run;
     int pipeEnds[2];
@@ -57,7 +54,7 @@ Run runHost (const juce::StringArray& arguments, const juce::File& workingFolder
     // The program resolves relative paths against its working folder.
     posix_spawn_file_actions_addchdir_np (&actions, workingFolder.getFullPathName().toRawUTF8());
     pid_t pid = 0;
-    const bool started = posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    const bool started = posix_spawn (&pid, argv.program(), &actions, nullptr, argv.list(), environ) == 0;
     posix_spawn_file_actions_destroy (&actions);
     close (pipeEnds[1]);
     if (! started)
