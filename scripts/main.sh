@@ -23,4 +23,5 @@ echo "Offline program: $build/host/offline/dravik-offline (--help)"
 
 demo="$build/demo"
 mkdir -p "$demo"
-"$build/host/offline/dravik-offline" --demo "$demo" "$@"
+# The demo folder belongs to the build: each run replaces its files.
+"$build/host/offline/dravik-offline" --force --demo "$demo" "$@"

@@ -1,5 +1,7 @@
 #include "host/offline/EditorSnapshot.h"
 
+#include "host/offline/OutputFile.h"
+
 #include <memory>
 #include <vector>
 
@@ -58,32 +60,11 @@ juce::Image renderEditorSnapshot (OfflineSession& session, std::string& error)
     return image;
 }
 
-bool writePngFile (const juce::File& file, const juce::Image& image, std::string& error)
+bool writePngFile (const juce::File& file, const juce::Image& image, bool force, std::string& error)
 {
-    if (! file.getParentDirectory().isDirectory())
-    {
-        error = "no folder for the image file " + file.getFullPathName().toStdString();
-        return false;
-    }
-
-    juce::TemporaryFile temporary (file);
-    {
-        juce::FileOutputStream stream (temporary.getFile());
-        juce::PNGImageFormat png;
-        const bool written = stream.openedOk() && png.writeImageToStream (image, stream);
-        if (written)
-            stream.flush();
-        if (! written || stream.getStatus().failed())
-        {
-            error = "cannot write " + file.getFullPathName().toStdString();
-            return false;
-        }
-    }
-    if (! temporary.overwriteTargetFileWithTemporary())
-    {
-        error = "cannot write " + file.getFullPathName().toStdString();
-        return false;
-    }
-    return true;
+    NewFile png (file);
+    return png.write ([&image] (juce::OutputStream& out, std::string&) { return juce::PNGImageFormat().writeImageToStream (image, out); },
+                      error)
+        && putInPlace ({ &png }, force, error);
 }
 } // namespace korv::offline

@@ -14,6 +14,6 @@ namespace korv::offline
 // The view at its own size; an invalid image, with a one-line reason, on failure.
 juce::Image renderEditorSnapshot (OfflineSession& session, std::string& error);
 
-// Writes the image as a PNG file, whole or not at all.
-bool writePngFile (const juce::File& file, const juce::Image& image, std::string& error);
+// Writes the image as a PNG file, whole or not at all; an existing file only with `force`.
+bool writePngFile (const juce::File& file, const juce::Image& image, bool force, std::string& error);
 } // namespace korv::offline

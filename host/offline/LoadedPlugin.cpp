@@ -1,5 +1,7 @@
 #include "host/offline/LoadedPlugin.h"
 
+#include "host/offline/OutsideFile.h"
+
 #include <dlfcn.h>
 
 namespace korv::offline
@@ -16,16 +18,30 @@ bool resolve (void* handle, const char* name, Function& function, std::string& e
 }
 } // namespace
 
-std::unique_ptr<LoadedPlugin> LoadedPlugin::load (const std::string& path, std::string& error)
+std::unique_ptr<LoadedPlugin> LoadedPlugin::load (const std::string& givenPath, std::string& error)
 {
     error.clear();
-    std::unique_ptr<LoadedPlugin> plugin (new LoadedPlugin());
 
+    // A name without a slash would be looked up on the loader's search path, not here; a FIFO
+    // would block the loader's open.
+    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (givenPath));
+    const auto path = file.getFullPathName().toStdString();
+    if (const auto problem = whyNotARegularFile (file))
+    {
+        error = *problem == doesNotExist ? "no plug-in library at " + path : "the plug-in library " + path + " " + *problem;
+        return {};
+    }
+
+    std::unique_ptr<LoadedPlugin> plugin (new LoadedPlugin());
     plugin->handle = dlopen (path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (plugin->handle == nullptr)
     {
-        const char* reason = dlerror();
-        error = "cannot load the plug-in library " + path + (reason != nullptr ? std::string (": ") + reason : "");
+        // The loader's reason starts with the path, which the line names already.
+        const char* loaderReason = dlerror();
+        std::string reason = loaderReason != nullptr ? loaderReason : "";
+        if (reason.rfind (path + ": ", 0) == 0)
+            reason = reason.substr (path.size() + 2);
+        error = path + " is not a loadable plug-in library" + (reason.empty() ? std::string() : " (" + reason + ")");
         return {};
     }
 

@@ -27,6 +27,9 @@ constexpr size_t stateMarkBytes = 4;
 constexpr size_t stateEnvelopeBytes = 8;
 constexpr size_t maxStateBytes = stateEnvelopeBytes + korv::maxOutsideXmlBytes;
 
+// Two typing slips at most, and no more than one in three of the name's letters.
+constexpr int maxSuggestionDistance = 2;
+
 // Silence fed before the input, several times the longest ramp the plug-in runs from a prepare.
 constexpr double preRollSeconds = 0.1;
 
@@ -155,8 +158,9 @@ bool OfflineSession::setParameter (const std::string& parameterId, const std::st
                     best = distance;
                     nearest = candidate.id;
                 }
-        if (! nearest.empty())
-            error += " (nearest: " + nearest + "; --info lists them all)";
+        // Only a near name is offered: a far one reads as a guess.
+        const bool near = best <= maxSuggestionDistance && best * 3 <= int (parameterId.size());
+        error += near ? " (nearest: " + nearest + "; --info lists them all)" : std::string (" (--info lists them all)");
         return false;
     }
 
@@ -351,21 +355,6 @@ std::vector<bool> OfflineSession::measureWhichParametersChangeTheSound (int numC
         changes.push_back (! same);
     }
     return changes;
-}
-
-bool writeWavFile (const juce::File& file, const AudioFileData& data, std::string& error)
-{
-    juce::TemporaryFile temporary (file);
-    WavWriteResult written;
-    if (! writeWav (temporary.getFile(), data.audio, data.sampleRate, data.bitsPerSample, data.isFloat, written, error))
-        return false;
-
-    if (! temporary.overwriteTargetFileWithTemporary())
-    {
-        error = "cannot write " + file.getFullPathName().toStdString();
-        return false;
-    }
-    return true;
 }
 
 Levels measureLevels (const juce::AudioBuffer<float>& audio)

@@ -74,9 +74,6 @@ struct AudioFileData
     bool isFloat = false;
 };
 
-// Writes into a temporary file beside the target; the target is replaced only by a whole file.
-bool writeWavFile (const juce::File& file, const AudioFileData& data, std::string& error);
-
 struct Levels
 {
     float peak = 0.0f;

@@ -225,10 +225,9 @@ bool readWavAudio (const juce::File& file, const WavLayout& layout, juce::AudioB
     return true;
 }
 
-bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, int bitsPerSample,
+bool writeWav (juce::OutputStream& out, const juce::AudioBuffer<float>& audio, double sampleRate, int bitsPerSample,
                bool isFloat, WavWriteResult& result, std::string& error)
 {
-    const auto path = file.getFullPathName().toStdString();
     const int channels = audio.getNumChannels();
     const int frames = audio.getNumSamples();
     const int bits = isFloat ? 32 : bitsPerSample;
@@ -241,13 +240,6 @@ bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, do
     {
         error = "cannot write a WAV file of " + std::to_string (channels) + " channels, " + std::to_string (bits)
               + " bits at " + std::to_string (sampleRate) + " Hz and " + std::to_string (frames) + " samples";
-        return false;
-    }
-
-    juce::FileOutputStream out (file);
-    if (out.failedToOpen() || ! out.setPosition (0) || ! out.truncate().wasOk())
-    {
-        error = "cannot write " + path;
         return false;
     }
 
@@ -301,11 +293,6 @@ bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, do
     if (ok && pad != 0)
         ok = out.writeByte (0);
     out.flush();
-    if (! ok || out.getStatus().failed())
-    {
-        error = "cannot write " + path;
-        return false;
-    }
-    return true;
+    return ok;
 }
 } // namespace korv::offline

@@ -38,7 +38,8 @@ struct WavWriteResult
 };
 
 // Writes integer samples rounded and clipped with the reader's own scale, so that a file passed
-// through unchanged comes out the same; float samples are written as they are.
-bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, int bitsPerSample,
+// through unchanged comes out the same; float samples are written as they are. A shape no WAV
+// file can hold gets a one-line reason; a failing stream gives false with no reason of its own.
+bool writeWav (juce::OutputStream& out, const juce::AudioBuffer<float>& audio, double sampleRate, int bitsPerSample,
                bool isFloat, WavWriteResult& result, std::string& error);
 } // namespace korv::offline

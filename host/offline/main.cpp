@@ -7,19 +7,16 @@
 #include "host/offline/DemoSignal.h"
 #include "host/offline/EditorSnapshot.h"
 #include "host/offline/OfflineRender.h"
+#include "host/offline/OutputFile.h"
 #include "host/offline/WavFile.h"
 #include "modules/DravikFreeParameterIds.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <vector>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace korv::aax;
@@ -31,12 +28,15 @@ constexpr const char* programName = "dravik-offline";
 constexpr int exitFailure = 1;
 constexpr int exitUsage = 2;
 constexpr double progressThresholdSeconds = 10.0;
+// Rates a recording can have; outside them a header is broken, and a huge one would cost minutes.
+constexpr double minSampleRate = 8000.0;
+constexpr double maxSampleRate = 768000.0;
 
 const char* const usageText =
     "usage: dravik-offline [--plugin LIBRARY] --info\n"
     "       dravik-offline [--plugin LIBRARY] [options] INPUT.wav OUTPUT.wav\n"
-    "       dravik-offline [--plugin LIBRARY] [--block N] [--keep-latency] [--demo DIR]\n"
-    "       dravik-offline [--plugin LIBRARY] --editor-snapshot FILE.png [--set ID=VALUE...]\n"
+    "       dravik-offline [--plugin LIBRARY] [--block N] [--keep-latency] [--force] [--demo DIR]\n"
+    "       dravik-offline [--plugin LIBRARY] [--force] --editor-snapshot FILE.png [--set ID=VALUE...]\n"
     "       dravik-offline --version | --help\n"
     "\n"
     "Renders INPUT.wav through the plug-in into OUTPUT.wav, in the input's sample format. The\n"
@@ -48,13 +48,20 @@ const char* const usageText =
     "--info lists the registration and the parameters with their defaults.\n"
     "\n"
     "options:\n"
+    "  --plugin LIBRARY   the plug-in library to load. By default the program loads the library\n"
+    "                     of the build it was made in, by that build's full path:\n"
+    "                     " DRAVIK_DEFAULT_PLUGIN_PATH "\n"
+    "                     (the AAX folder of the build). A copy of the program elsewhere still\n"
+    "                     loads that file: give --plugin when the build has moved or gone\n"
     "  --set ID=VALUE     set a parameter to a plain value (e.g. --set DravRozaz=0.8); repeatable\n"
     "  --bypass           turn the host's Master Bypass on\n"
     "  --block N          host block size in samples (default 1024)\n"
     "  --keep-latency     write the plug-in's output as it comes, latency samples late, the\n"
     "                     last latency samples of the render cut off\n"
     "  --float            write 32-bit float samples (keeps peaks above full scale)\n"
-    "  --force            replace OUTPUT.wav (and the --state-out file) if it exists\n"
+    "  --force            replace a file that exists: OUTPUT.wav and the --state-out file, the\n"
+    "                     demo's files, the snapshot. A folder, device, FIFO or socket is never\n"
+    "                     replaced, nor what a link leads to (the link itself is)\n"
     "  --state-in FILE    restore the plug-in's state chunk from FILE before rendering\n"
     "  --state-out FILE   save the plug-in's state chunk to FILE after rendering\n"
     "  --progress         always show the progress bar (by itself it shows for long files\n"
@@ -64,6 +71,7 @@ const char* const usageText =
 struct Options
 {
     std::string pluginPath = DRAVIK_DEFAULT_PLUGIN_PATH;
+    bool pluginGiven = false;
     bool info = false;
     bool help = false;
     bool version = false;
@@ -94,9 +102,23 @@ void warn (const std::string& message)
 std::optional<Options> parse (int argc, char** argv, std::string& error)
 {
     Options options;
+    std::vector<std::pair<std::string, std::string>> seen;   // each option's one name, as spelt
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
+        // Only --set is repeatable: a second value would silently win.
+        if (arg.size() > 1 && arg[0] == '-' && arg != "--set")
+        {
+            const std::string key = arg == "-h" ? "--help" : arg == "--out-dir" ? "--demo" : arg;
+            const auto earlier = std::find_if (seen.begin(), seen.end(), [&] (const auto& s) { return s.first == key; });
+            if (earlier != seen.end())
+            {
+                error = earlier->second == arg ? "option " + arg + " is given twice"
+                                               : "options " + earlier->second + " and " + arg + " are one option, given twice";
+                return std::nullopt;
+            }
+            seen.emplace_back (key, arg);
+        }
         auto value = [&] () -> std::optional<std::string> {
             if (i + 1 >= argc)
             {
@@ -109,7 +131,7 @@ std::optional<Options> parse (int argc, char** argv, std::string& error)
         if (arg != "--plugin" && arg != "--info" && arg != "--help" && arg != "-h" && arg != "--version"
             && arg.size() > 2 && arg[0] == '-')
             options.renderOptions.push_back (arg);
-        if (arg == "--set" || arg == "--bypass" || arg == "--force" || arg == "--float" || arg == "--state-in"
+        if (arg == "--set" || arg == "--bypass" || arg == "--float" || arg == "--state-in"
             || arg == "--state-out" || arg == "--progress")
             options.fileOnlyOptions.push_back (arg);
 
@@ -137,7 +159,10 @@ std::optional<Options> parse (int argc, char** argv, std::string& error)
                 return std::nullopt;
 
             if (arg == "--plugin")
+            {
                 options.pluginPath = *v;
+                options.pluginGiven = true;
+            }
             else if (arg == "--state-in")
                 options.stateIn = *v;
             else if (arg == "--state-out")
@@ -328,10 +353,20 @@ private:
     int lastPercent = -1;
 };
 
+// Loads the library; a failure to load the default one says where that default comes from.
+std::unique_ptr<OfflineSession> loadSession (const Options& options, std::string& error)
+{
+    auto session = OfflineSession::load (options.pluginPath, error);
+    if (session == nullptr && ! options.pluginGiven)
+        error += " (this program loads the library of the build it was made in; give --plugin LIBRARY when that build"
+                 " has moved or gone)";
+    return session;
+}
+
 int runInfo (const Options& options)
 {
     std::string error;
-    auto session = OfflineSession::load (options.pluginPath, error);
+    auto session = loadSession (options, error);
     if (session == nullptr)
         return fail (error);
 
@@ -348,84 +383,12 @@ int runInfo (const Options& options)
     return fail (error);
 }
 
-bool sameFile (const juce::File& a, const juce::File& b)
+// A system message as part of a sentence: "Read-only file system" -> "read-only file system".
+std::string sentenceCase (const juce::String& message)
 {
-    struct stat sa {}, sb {};
-    if (::stat (a.getFullPathName().toRawUTF8(), &sa) == 0 && ::stat (b.getFullPathName().toRawUTF8(), &sb) == 0)
-        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-
-    // Not both there yet: the same name in the same folder, links resolved.
-    auto resolved = [] (const juce::File& f) {
-        char buffer[PATH_MAX];
-        const auto folder = f.getParentDirectory().getFullPathName();
-        const char* real = ::realpath (folder.toRawUTF8(), buffer);
-        return (real != nullptr ? juce::String (real) : folder) + "/" + f.getFileName();
-    };
-    return resolved (a) == resolved (b);
-}
-
-// Every output is checked before the audio is read, so nothing is written when one would fail.
-std::optional<std::string> checkOutputPath (const juce::File& target, const char* what, const juce::File& input, bool force)
-{
-    const auto path = target.getFullPathName().toStdString();
-    if (target.isDirectory())
-        return std::string ("the ") + what + " " + path + " is a folder";
-    if (! target.getParentDirectory().isDirectory())
-        return std::string ("no folder for the ") + what + " " + path;
-    if (sameFile (target, input))
-        return std::string ("the ") + what + " " + path + " is the input file; choose another name";
-    if (target.exists() && ! force)
-        return std::string ("the ") + what + " " + path + " exists; give --force to replace it";
-    return std::nullopt;
-}
-
-// Puts finished files in place, all or none: what a target held before comes back when a
-// later one cannot be put in place.
-bool putInPlace (const std::vector<std::pair<juce::File, juce::File>>& finishedAndTargets, std::string& error)
-{
-    struct Step
-    {
-        juce::File target, backup;
-        bool placed = false;
-    };
-    std::vector<Step> steps;
-    auto undo = [&] {
-        for (auto step = steps.rbegin(); step != steps.rend(); ++step)
-        {
-            if (step->placed)
-                step->target.deleteFile();
-            if (step->backup != juce::File())
-                std::rename (step->backup.getFullPathName().toRawUTF8(), step->target.getFullPathName().toRawUTF8());
-        }
-    };
-
-    for (const auto& [finished, target] : finishedAndTargets)
-    {
-        Step step { target, {}, false };
-        if (target.exists())
-        {
-            step.backup = target.getSiblingFile ("." + target.getFileName() + ".previous").getNonexistentSibling (false);
-            if (std::rename (target.getFullPathName().toRawUTF8(), step.backup.getFullPathName().toRawUTF8()) != 0)
-            {
-                undo();
-                error = "cannot replace " + target.getFullPathName().toStdString();
-                return false;
-            }
-        }
-        steps.push_back (step);
-        if (std::rename (finished.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
-        {
-            undo();
-            error = "cannot write " + target.getFullPathName().toStdString();
-            return false;
-        }
-        steps.back().placed = true;
-    }
-
-    for (const auto& step : steps)
-        if (step.backup != juce::File())
-            step.backup.deleteFile();
-    return true;
+    const bool word = message.length() > 1 && juce::CharacterFunctions::isUpperCase (message[0])
+                   && juce::CharacterFunctions::isLowerCase (message[1]);
+    return (word ? message.substring (0, 1).toLowerCase() + message.substring (1) : message).toStdString();
 }
 
 std::string decibelText (float gain)
@@ -442,11 +405,17 @@ int runFile (const Options& options)
     const auto outputFile = cwd.getChildFile (options.files[1]);
     const auto stateFile = options.stateOut.empty() ? juce::File() : cwd.getChildFile (options.stateOut);
 
-    if (auto problem = checkOutputPath (outputFile, "output file", inputFile, options.force))
+    // Every output is checked before the audio is read, so nothing is written when one would fail.
+    auto checkOutput = [&] (const juce::File& target, const std::string& what) -> std::optional<std::string> {
+        if (sameFile (target, inputFile))
+            return "the " + what + " " + target.getFullPathName().toStdString() + " is the input file; choose another name";
+        return checkOutputPath (target, what, options.force);
+    };
+    if (auto problem = checkOutput (outputFile, "output file"))
         return fail (*problem);
     if (stateFile != juce::File())
     {
-        if (auto problem = checkOutputPath (stateFile, "state file", inputFile, options.force))
+        if (auto problem = checkOutput (stateFile, "state file"))
             return fail (*problem);
         if (sameFile (stateFile, outputFile))
             return fail ("the state file and the output file are both " + stateFile.getFullPathName().toStdString());
@@ -455,6 +424,10 @@ int runFile (const Options& options)
     WavLayout layout;
     if (! inspectWav (inputFile, layout, error))
         return fail (error);
+    if (! (layout.sampleRate >= minSampleRate && layout.sampleRate <= maxSampleRate))
+        return fail ("the input file " + inputFile.getFullPathName().toStdString() + " says its sample rate is "
+                     + std::to_string (std::int64_t (layout.sampleRate)) + " Hz; the program takes "
+                     + std::to_string (int (minSampleRate)) + " to " + std::to_string (int (maxSampleRate)) + " Hz");
 
     // Read before the plug-in is loaded, so that a file that cannot be a state is named at once.
     juce::MemoryBlock stateIn;
@@ -462,7 +435,7 @@ int runFile (const Options& options)
     if (stateInFile != juce::File() && ! readStateFile (stateInFile, stateIn, error))
         return fail (error);
 
-    auto session = OfflineSession::load (options.pluginPath, error);
+    auto session = loadSession (options, error);
     if (session == nullptr)
         return fail (error);
 
@@ -512,24 +485,30 @@ int runFile (const Options& options)
 
     // Every file is complete before any is put in place; on any failure the temporary files go
     // and nothing new is left behind.
-    juce::TemporaryFile outputTemporary (outputFile);
+    NewFile outputNew (outputFile);
     WavWriteResult written;
-    if (! writeWav (outputTemporary.getFile(), output.audio, output.sampleRate, output.bitsPerSample, output.isFloat,
-                    written, error))
+    if (! outputNew.write ([&] (juce::OutputStream& out, std::string& problem) {
+            return writeWav (out, output.audio, output.sampleRate, output.bitsPerSample, output.isFloat, written, problem);
+        }, error))
         return fail (error);
 
-    std::vector<std::pair<juce::File, juce::File>> files { { outputTemporary.getFile(), outputFile } };
-    std::optional<juce::TemporaryFile> stateTemporary;
+    std::vector<NewFile*> files { &outputNew };
+    std::optional<NewFile> stateNew;
     if (stateFile != juce::File())
     {
-        stateTemporary.emplace (stateFile);
-        if (! stateTemporary->getFile().replaceWithData (state.getData(), state.getSize()))
-            return fail ("cannot write " + stateFile.getFullPathName().toStdString());
-        files.emplace_back (stateTemporary->getFile(), stateFile);
+        stateNew.emplace (stateFile);
+        if (! stateNew->write ([&state] (juce::OutputStream& out, std::string&) { return out.write (state.getData(), state.getSize()); },
+                               error))
+            return fail (error);
+        files.push_back (&*stateNew);
     }
 
-    if (! putInPlace (files, error))
+    if (! putInPlace (files, options.force, error))
         return fail (error);
+
+    if (! outputFile.getFileName().endsWithIgnoreCase (".wav"))
+        warn ("the output file " + outputFile.getFullPathName().toStdString()
+              + " does not end in .wav; it holds WAV data all the same");
 
     const auto peak = measureLevels (output.audio).peak;
     if (! output.isFloat && written.clippedSamples > 0)
@@ -542,8 +521,12 @@ int runFile (const Options& options)
 
 int runEditorSnapshot (const Options& options)
 {
+    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (options.editorSnapshot));
+    if (auto problem = checkOutputPath (file, "image file", options.force))
+        return fail (*problem);
+
     std::string error;
-    auto session = OfflineSession::load (options.pluginPath, error);
+    auto session = loadSession (options, error);
     if (session == nullptr || ! session->openInstance (2, 48000.0, error))
         return fail (error);
 
@@ -552,8 +535,7 @@ int runEditorSnapshot (const Options& options)
             return fail (error);
 
     const auto image = renderEditorSnapshot (*session, error);
-    if (! image.isValid()
-        || ! writePngFile (juce::File::getCurrentWorkingDirectory().getChildFile (options.editorSnapshot), image, error))
+    if (! image.isValid() || ! writePngFile (file, image, options.force, error))
         return fail (error);
     return 0;
 }
@@ -566,16 +548,34 @@ int runDemo (const Options& options)
 
     const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (
         options.outDir.empty() ? juce::String ("dravik-demo") : juce::String (options.outDir));
-    if (! folder.createDirectory())
-        return fail ("cannot create the folder " + folder.getFullPathName().toStdString());
+    const auto folderPath = folder.getFullPathName().toStdString();
+    if (folder.exists() && ! folder.isDirectory())
+        return fail ("the demo folder " + folderPath + " is not a folder");
+    if (const auto made = folder.createDirectory(); made.failed())
+        return fail ("cannot create the folder " + folderPath + ": " + sentenceCase (made.getErrorMessage()));
+
+    // Every file the demo writes is checked before any is.
+    const auto inputName = juce::String ("demo-input.wav");
+    auto renderName = [] (float rozaz) { return "demo-rozaz-" + juce::String (rozaz, 2) + ".wav"; };
+    juce::StringArray names { inputName };
+    for (const auto rozaz : rozazSettings)
+        names.add (renderName (rozaz));
+    for (const auto& name : names)
+        if (auto problem = checkOutputPath (folder.getChildFile (name), "demo file", options.force))
+            return fail (*problem);
 
     std::string error;
-    AudioFileData dry;
-    dry.sampleRate = sampleRate;
-    dry.bitsPerSample = 32;
-    dry.isFloat = true;
-    dry.audio = makeDemoDrumLoop (sampleRate, seconds, 2);
-    if (! writeWavFile (folder.getChildFile ("demo-input.wav"), dry, error))
+    auto writeDemoFile = [&] (const juce::String& name, const juce::AudioBuffer<float>& audio) {
+        NewFile file (folder.getChildFile (name));
+        WavWriteResult written;
+        return file.write ([&] (juce::OutputStream& out, std::string& problem) {
+                   return writeWav (out, audio, sampleRate, 32, true, written, problem);
+               }, error)
+            && putInPlace ({ &file }, options.force, error);
+    };
+
+    const auto dry = makeDemoDrumLoop (sampleRate, seconds, 2);
+    if (! writeDemoFile (inputName, dry))
         return fail (error);
 
     auto decibels = [] (float gain) {
@@ -598,30 +598,27 @@ int runDemo (const Options& options)
               << juce::String ("Rozaz").paddedRight (' ', 8) << juce::String ("file").paddedRight (' ', 24)
               << juce::String ("peak dBFS").paddedLeft (' ', 10) << juce::String ("RMS dBFS").paddedLeft (' ', 10)
               << juce::String ("crest dB").paddedLeft (' ', 10) << juce::String ("latency").paddedLeft (' ', 10) << "\n";
-    row ("input", "demo-input.wav", measureLevels (dry.audio), "-");
+    row ("input", inputName, measureLevels (dry), "-");
 
     for (const auto rozaz : rozazSettings)
     {
         // A fresh instance per setting, so every render starts from the same state.
-        auto session = OfflineSession::load (options.pluginPath, error);
+        auto session = loadSession (options, error);
         if (session == nullptr)
             return fail (error);
-        if (! session->openInstance (dry.audio.getNumChannels(), sampleRate, error)
+        if (! session->openInstance (dry.getNumChannels(), sampleRate, error)
             || ! session->setParameter (korv::kParameter_DravRozaz.toStdString(), juce::String (rozaz).toStdString(), error))
             return fail (error);
 
-        AudioFileData wet;
-        wet.sampleRate = sampleRate;
-        wet.bitsPerSample = 32;
-        wet.isFloat = true;
-        if (! session->render (dry.audio, wet.audio, options.blockSize, ! options.keepLatency, {}, error))
+        juce::AudioBuffer<float> wet;
+        if (! session->render (dry, wet, options.blockSize, ! options.keepLatency, {}, error))
             return fail (error);
 
-        const auto name = "demo-rozaz-" + juce::String (rozaz, 2) + ".wav";
-        if (! writeWavFile (folder.getChildFile (name), wet, error))
+        const auto name = renderName (rozaz);
+        if (! writeDemoFile (name, wet))
             return fail (error);
 
-        row (juce::String (rozaz, 2), name, measureLevels (wet.audio), juce::String (session->instance().latencySamples()));
+        row (juce::String (rozaz, 2), name, measureLevels (wet), juce::String (session->instance().latencySamples()));
     }
     std::cout << "\nThe files are 32-bit float; the latency is " << (options.keepLatency ? "kept" : "compensated") << ".\n";
     if (anyOverFullScale)

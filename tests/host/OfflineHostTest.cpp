@@ -11,6 +11,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -18,7 +20,11 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,11 +41,9 @@ struct Run
 
 // The program's own exit status: JUCE's ChildProcess reports a program that a signal ended (the
 // out-of-memory killer under load, an abort) as exit code 0. With a time limit, a program still
-// running at its end is killed and the run marked late.
-Run runHost (const juce::StringArray& arguments, const juce::File& workingFolder, int timeLimitMs = 0)
+// running at its end is killed and the run marked late. The command's first entry is a full path.
+Run runCommand (const juce::StringArray& command, const juce::File& workingFolder, int timeLimitMs = 0)
 {
-    juce::StringArray command { DRAVIK_OFFLINE_HOST, "--plugin", DRAVIK_AAX_LIBRARY };
-    command.addArray (arguments);
     const SpawnArguments argv (command);
 
     Run run;
@@ -105,6 +109,14 @@ Run runHost (const juce::StringArray& arguments, const juce::File& workingFolder
         run.output << "(ended by signal " << WTERMSIG (status) << ")\n";
     }
     return run;
+}
+
+// The program with the library of this build.
+Run runHost (const juce::StringArray& arguments, const juce::File& workingFolder, int timeLimitMs = 0)
+{
+    juce::StringArray command { DRAVIK_OFFLINE_HOST, "--plugin", DRAVIK_AAX_LIBRARY };
+    command.addArray (arguments);
+    return runCommand (command, workingFolder, timeLimitMs);
 }
 
 void writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double rate, int bits)
@@ -648,6 +660,7 @@ TEST (OfflineHost, MistakesAndHostileFilesGetOneLineAndLeaveNoFileBehind)
         const char* name;
         juce::StringArray arguments;
         const char* message;
+        const char* absent = nullptr;
     } cases[] = {
         { "missing input", { "missing.wav", "out.wav" }, "no such input file" },
         { "not a WAV file", { "text.wav", "out.wav" }, "is not a WAV file" },
@@ -663,6 +676,10 @@ TEST (OfflineHost, MistakesAndHostileFilesGetOneLineAndLeaveNoFileBehind)
         { "frame size off", { "bad-align.wav", "out.wav" }, "broken format chunk" },
         { "three channels", { "three.wav", "out.wav" }, "unsupported channel count 3" },
         { "unknown parameter", { "--set", "DravRozas=1", "in.wav", "out.wav" }, "unknown parameter ID \"DravRozas\" (nearest: DravRozaz; --info" },
+        { "unknown parameter, case slipped", { "--set", "inputgain=1", "in.wav", "out.wav" }, "(nearest: InputGain; --info" },
+        { "unknown parameter, two letters swapped", { "--set", "InputGian=1", "in.wav", "out.wav" }, "(nearest: InputGain; --info" },
+        { "unknown parameter near none", { "--set", "Foo=1", "in.wav", "out.wav" }, "unknown parameter ID \"Foo\" (--info lists them all)", "nearest" },
+        { "unknown parameter, three slips", { "--set", "DravRoxyq=1", "in.wav", "out.wav" }, "(--info lists them all)", "nearest" },
         { "value above range", { "--set", "DravRozaz=1.5", "in.wav", "out.wav" }, "out of range" },
         { "value below range", { "--set", "InputGain=-16", "in.wav", "out.wav" }, "out of range" },
         { "value not a number", { "--set", "DravRozaz=lots", "in.wav", "out.wav" }, "not a number" },
@@ -690,6 +707,11 @@ TEST (OfflineHost, MistakesAndHostileFilesGetOneLineAndLeaveNoFileBehind)
         { "demo with set", { "--set", "DravRozaz=1" }, "--set goes with an input and an output file" },
         { "demo folder with files", { "--demo", "d", "in.wav", "out.wav" }, "are for the demo" },
         { "unknown option", { "--frobnicate" }, "unknown option --frobnicate" },
+        { "state out twice", { "--state-out", "a.bin", "--state-out", "b.bin", "in.wav", "out.wav" }, "option --state-out is given twice" },
+        { "force twice", { "--force", "--force", "in.wav", "out.wav" }, "option --force is given twice" },
+        { "block twice", { "--block", "64", "--block", "128", "in.wav", "out.wav" }, "option --block is given twice" },
+        { "plug-in twice", { "--plugin", DRAVIK_AAX_LIBRARY, "--info" }, "option --plugin is given twice" },
+        { "demo folder twice", { "--demo", "a", "--out-dir", "b" }, "options --demo and --out-dir are one option, given twice" },
     };
 
     for (const auto& c : cases)
@@ -701,6 +723,10 @@ TEST (OfflineHost, MistakesAndHostileFilesGetOneLineAndLeaveNoFileBehind)
         EXPECT_EQ (lines (run.output).size(), 1u) << run.output;
         EXPECT_TRUE (run.output.startsWith ("dravik-offline: ")) << run.output;
         EXPECT_TRUE (run.output.contains (c.message)) << run.output;
+        if (c.absent != nullptr)
+        {
+            EXPECT_FALSE (run.output.contains (c.absent)) << run.output;
+        }
         EXPECT_EQ (fileNamesIn (folder).joinIntoString (" "), before.joinIntoString (" "));
     }
     EXPECT_EQ (folder.getChildFile ("existing.wav").loadFileAsString(), "keep me");
@@ -898,7 +924,414 @@ TEST (OfflineHost, EditorSnapshotPaintsThePanelAtEveryGuiSizeWithoutADisplay)
     const auto bad = runHost ({ "--editor-snapshot", "no-such-folder/editor.png" }, folder);
     EXPECT_EQ (bad.exitCode, 1);
     EXPECT_TRUE (bad.output.contains ("no folder")) << bad.output;
-    const auto badSize = runHost ({ "--editor-snapshot", "editor.png", "--set", "GlobalUISize=9" }, folder);
+    const auto badSize = runHost ({ "--force", "--editor-snapshot", "editor.png", "--set", "GlobalUISize=9" }, folder);
     EXPECT_EQ (badSize.exitCode, 1);
     EXPECT_TRUE (badSize.output.contains ("out of range")) << badSize.output;
+}
+
+namespace
+{
+// What stands at a path, to tell that a refused run left it as it was.
+struct Entry
+{
+    bool exists = false;
+    mode_t type = 0;
+    dev_t device = 0;
+    ino_t inode = 0;
+    juce::String linksTo;
+
+    bool operator== (const Entry& other) const
+    {
+        return exists == other.exists && type == other.type && device == other.device && inode == other.inode
+            && linksTo == other.linksTo;
+    }
+};
+
+Entry entryAt (const juce::File& file)
+{
+    Entry entry;
+    struct stat info {};
+    if (::lstat (file.getFullPathName().toRawUTF8(), &info) != 0)
+        return entry;
+    entry.exists = true;
+    entry.type = info.st_mode & S_IFMT;
+    entry.device = info.st_rdev;
+    entry.inode = info.st_ino;
+    if (S_ISLNK (info.st_mode))
+        entry.linksTo = file.getLinkedTarget().getFullPathName();
+    return entry;
+}
+
+struct SpecialKind
+{
+    const char* name;
+    std::function<bool (const juce::File&)> make;
+    const char* message;
+};
+
+// Every command that writes a file, pointed at something that is no regular file: each is
+// refused in one line, --force or not, and the thing stays as it was.
+void expectNeverReplaced (const SpecialKind& kind)
+{
+    SCOPED_TRACE (kind.name);
+    const auto folder = testHome().getChildFile (kind.name);
+    ASSERT_TRUE (folder.getChildFile ("demo").createDirectory());
+    writeWav (folder.getChildFile ("in.wav"), noise (2, 2000), 48000.0, 32);
+    const auto target = folder.getChildFile ("target");
+    const auto demoTarget = folder.getChildFile ("demo/demo-rozaz-0.50.wav");
+    ASSERT_TRUE (kind.make (target));
+    ASSERT_TRUE (kind.make (demoTarget));
+    const auto before = entryAt (target), demoBefore = entryAt (demoTarget);
+    const auto names = fileNamesIn (folder), demoNames = fileNamesIn (folder.getChildFile ("demo"));
+
+    const juce::StringArray commands[] = { { "in.wav", "target" },
+                                           { "--force", "in.wav", "target" },
+                                           { "--state-out", "target", "in.wav", "out.wav" },
+                                           { "--force", "--state-out", "target", "in.wav", "out.wav" },
+                                           { "--force", "--editor-snapshot", "target" },
+                                           { "--force", "--demo", "demo" } };
+    for (const auto& command : commands)
+    {
+        SCOPED_TRACE (command.joinIntoString (" "));
+        const auto run = runHost (command, folder, 20000);
+        ASSERT_TRUE (run.finishedInTime);
+        EXPECT_EQ (run.exitCode, 1);
+        EXPECT_EQ (lines (run.output).size(), 1u) << run.output;
+        EXPECT_TRUE (run.output.startsWith ("dravik-offline: ") && run.output.contains (kind.message)) << run.output;
+        EXPECT_TRUE (entryAt (target) == before);
+        EXPECT_TRUE (entryAt (demoTarget) == demoBefore);
+        EXPECT_EQ (fileNamesIn (folder), names);
+        EXPECT_EQ (fileNamesIn (folder.getChildFile ("demo")), demoNames);
+    }
+}
+
+bool makeFifo (const juce::File& file) { return ::mkfifo (file.getFullPathName().toRawUTF8(), 0600) == 0; }
+
+bool linkTo (const juce::File& file, const std::function<bool (const juce::File&)>& make)
+{
+    const auto real = file.getSiblingFile ("." + file.getFileName() + ".real");
+    return make (real) && file.getFullPathName() != real.getFullPathName()
+        && ::symlink (real.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()) == 0;
+}
+} // namespace
+
+TEST (OfflineHost, FoldersFifosAndSocketsAreNeverReplaced)
+{
+    const auto makeSocket = [] (const juce::File& file) {
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        const auto path = file.getFullPathName();
+        if (size_t (path.getNumBytesAsUTF8()) >= sizeof (address.sun_path))
+            return false;
+        std::strcpy (address.sun_path, path.toRawUTF8());
+        const int fd = ::socket (AF_UNIX, SOCK_STREAM, 0);
+        const bool bound = fd >= 0 && ::bind (fd, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) == 0;
+        if (fd >= 0)
+            ::close (fd);
+        return bound;
+    };
+    const auto makeFolder = [] (const juce::File& file) { return file.createDirectory().wasOk(); };
+
+    const SpecialKind kinds[] = {
+        { "fifo", makeFifo, "is a FIFO, not a regular file; only a regular file is ever replaced" },
+        { "socket", makeSocket, "is a socket, not a regular file" },
+        { "folder", makeFolder, "is a folder" },
+        { "link-to-fifo", [] (const juce::File& f) { return linkTo (f, makeFifo); }, "is a link to a FIFO, not a regular file" },
+        { "link-to-folder", [&] (const juce::File& f) { return linkTo (f, makeFolder); }, "is a link to a folder" },
+    };
+    for (const auto& kind : kinds)
+        expectNeverReplaced (kind);
+}
+
+TEST (OfflineHost, DeviceNodesAreNeverReplaced)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "making a device node takes root; run as root to cover it (FIFOs and sockets are covered anyway)";
+
+    // The null device's numbers: harmless whatever reaches it.
+    const auto makeNode = [] (const juce::File& file) {
+        return ::mknod (file.getFullPathName().toRawUTF8(), S_IFCHR | 0600, makedev (1, 3)) == 0;
+    };
+    const SpecialKind kinds[] = {
+        { "device", makeNode, "is a device, not a regular file; only a regular file is ever replaced" },
+        { "link-to-device", [&] (const juce::File& f) { return linkTo (f, makeNode); }, "is a link to a device" },
+    };
+    for (const auto& kind : kinds)
+        expectNeverReplaced (kind);
+}
+
+TEST (OfflineHost, DemoAndSnapshotReplaceAFileOnlyWithForce)
+{
+    const auto folder = testHome();
+    ASSERT_TRUE (folder.getChildFile ("demo").createDirectory());
+    const auto demoFile = folder.getChildFile ("demo/demo-rozaz-0.50.wav");
+    const auto image = folder.getChildFile ("editor.png");
+
+    const struct
+    {
+        juce::StringArray arguments;
+        juce::File kept;
+    } cases[] = { { { "--demo", "demo" }, demoFile }, { { "--editor-snapshot", "editor.png" }, image } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.arguments.joinIntoString (" "));
+        c.kept.replaceWithText ("keep me");
+        const auto names = fileNamesIn (folder), demoNames = fileNamesIn (folder.getChildFile ("demo"));
+
+        // Refused before anything is written: the demo's other files are not made either.
+        auto run = runHost (c.arguments, folder);
+        EXPECT_EQ (run.exitCode, 1);
+        EXPECT_EQ (lines (run.output).size(), 1u) << run.output;
+        EXPECT_TRUE (run.output.contains (c.kept.getFullPathName() + " exists; give --force to replace it")) << run.output;
+        EXPECT_EQ (c.kept.loadFileAsString(), "keep me");
+        EXPECT_EQ (fileNamesIn (folder), names);
+        EXPECT_EQ (fileNamesIn (folder.getChildFile ("demo")), demoNames);
+
+        auto forced = c.arguments;
+        forced.insert (0, "--force");
+        run = runHost (forced, folder);
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_GT (c.kept.getSize(), 1000);
+    }
+    EXPECT_EQ (fileNamesIn (folder.getChildFile ("demo")).size(), 6);
+}
+
+TEST (OfflineHost, ALinkIsReplacedItselfAndNeverWrittenThrough)
+{
+    const auto folder = testHome();
+    writeWav (folder.getChildFile ("in.wav"), noise (2, 2000), 48000.0, 32);
+    folder.getChildFile ("real.wav").replaceWithText ("linked");
+    ASSERT_EQ (::symlink ("real.wav", folder.getChildFile ("link.wav").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("nowhere.wav", folder.getChildFile ("dangling.wav").getFullPathName().toRawUTF8()), 0);
+
+    for (const auto* name : { "link.wav", "dangling.wav" })
+    {
+        SCOPED_TRACE (name);
+        const auto link = folder.getChildFile (name);
+        // A link counts as a file that is there, wherever it leads.
+        auto run = runHost ({ "in.wav", name }, folder);
+        EXPECT_EQ (run.exitCode, 1);
+        EXPECT_TRUE (run.output.contains (link.getFullPathName() + " exists; give --force")) << run.output;
+        EXPECT_TRUE (link.isSymbolicLink());
+
+        run = runHost ({ "--force", "in.wav", name }, folder);
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_FALSE (link.isSymbolicLink());
+        EXPECT_EQ (readWav (link).audio.getNumSamples(), 2000);
+    }
+    EXPECT_EQ (folder.getChildFile ("real.wav").loadFileAsString(), "linked");
+    EXPECT_FALSE (folder.getChildFile ("nowhere.wav").exists());
+}
+
+namespace
+{
+// Every name in a folder, hidden ones too: temporary files are hidden.
+juce::StringArray allNamesIn (const juce::File& folder)
+{
+    juce::StringArray names;
+    for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+        names.add (f.getFileName());
+    names.sort (false);
+    return names;
+}
+
+struct FailedWrite
+{
+    const char* name;
+    juce::StringArray arguments;
+    juce::File named;    // the file the message names
+    juce::String reason;
+};
+
+void expectFailedWrites (const juce::StringArray& launcher, const juce::File& folder, const std::vector<FailedWrite>& cases,
+                         const std::vector<juce::File>& watched)
+{
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::vector<juce::StringArray> before;
+        for (const auto& f : watched)
+            before.push_back (allNamesIn (f));
+
+        auto command = launcher;
+        command.addArray (c.arguments);
+        const auto run = runCommand (command, folder, 60000);
+        EXPECT_EQ (run.exitCode, 1);
+        EXPECT_EQ (lines (run.output).size(), 1u) << run.output;
+        EXPECT_TRUE (run.output.contains ("cannot write " + c.named.getFullPathName() + ": " + c.reason)) << run.output;
+        EXPECT_FALSE (run.output.contains (".partial")) << run.output;
+        for (size_t i = 0; i < watched.size(); ++i)
+            EXPECT_EQ (allNamesIn (watched[i]).joinIntoString (" "), before[i].joinIntoString (" ")) << watched[i].getFullPathName();
+    }
+}
+} // namespace
+
+TEST (OfflineHost, AFailedWriteNamesTheFileAndTheReason)
+{
+    // A limit on file size fails every write past a few kilobytes part way, as a full disk does.
+    // A folder of its own: the home gets the desktop's caches.
+    const auto folder = testHome().getChildFile ("work");
+    ASSERT_TRUE (folder.createDirectory());
+    writeWav (folder.getChildFile ("in.wav"), noise (2, 48000), 48000.0, 32);
+    ASSERT_TRUE (folder.getChildFile ("demo").createDirectory());
+    const juce::StringArray limited { "/bin/sh", "-c", "trap '' XFSZ; ulimit -f 16 && exec \"$0\" \"$@\"", DRAVIK_OFFLINE_HOST,
+                                      "--plugin", DRAVIK_AAX_LIBRARY };
+    const auto tooLarge = juce::String (std::strerror (EFBIG)).toLowerCase();
+    expectFailedWrites (limited, folder,
+                        { { "render", { "in.wav", "out.wav" }, folder.getChildFile ("out.wav"), tooLarge },
+                          { "demo", { "--demo", "demo" }, folder.getChildFile ("demo/demo-input.wav"), tooLarge },
+                          { "snapshot", { "--editor-snapshot", "editor.png" }, folder.getChildFile ("editor.png"), tooLarge } },
+                        { folder, folder.getChildFile ("demo") });
+}
+
+TEST (OfflineHost, AFullDiskAndAReadOnlyFolderAreNamedWithTheOutput)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a small or a read-only file system takes root (a failing write is covered by the file size limit)";
+
+    struct Mount
+    {
+        juce::File at;
+        bool mounted = false;
+        ~Mount()
+        {
+            if (mounted)
+                ::umount2 (at.getFullPathName().toRawUTF8(), MNT_DETACH);
+        }
+    };
+    const auto folder = testHome().getChildFile ("work");
+    ASSERT_TRUE (folder.createDirectory());
+    writeWav (folder.getChildFile ("in.wav"), noise (2, 48000), 48000.0, 32);
+    Mount full { folder.getChildFile ("full") }, readOnly { folder.getChildFile ("read-only") };
+    ASSERT_TRUE (full.at.createDirectory() && readOnly.at.createDirectory());
+    full.mounted = ::mount ("tmpfs", full.at.getFullPathName().toRawUTF8(), "tmpfs", 0, "size=256k") == 0;
+    readOnly.mounted = ::mount ("tmpfs", readOnly.at.getFullPathName().toRawUTF8(), "tmpfs", MS_RDONLY, "size=64k") == 0;
+    if (! full.mounted || ! readOnly.mounted)
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror (errno);
+
+    // Filled to the last byte.
+    {
+        const int fd = ::open (full.at.getChildFile ("filler").getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT, 0600);
+        ASSERT_GE (fd, 0);
+        const std::vector<char> block (4096, 'x');
+        while (::write (fd, block.data(), block.size()) > 0) {}
+        ::close (fd);
+    }
+
+    const auto noSpace = juce::String (std::strerror (ENOSPC)).toLowerCase();
+    const auto readOnlyText = juce::String (std::strerror (EROFS)).toLowerCase();
+    const juce::StringArray host { DRAVIK_OFFLINE_HOST, "--plugin", DRAVIK_AAX_LIBRARY };
+    expectFailedWrites (host, folder,
+                        { { "render onto a full disk", { "in.wav", "full/out.wav" }, full.at.getChildFile ("out.wav"), noSpace },
+                          { "state onto a full disk", { "--state-out", "full/state.bin", "in.wav", "out.wav" },
+                            full.at.getChildFile ("state.bin"), noSpace },
+                          { "demo onto a full disk", { "--demo", "full" }, full.at.getChildFile ("demo-input.wav"), noSpace },
+                          { "snapshot onto a full disk", { "--editor-snapshot", "full/editor.png" }, full.at.getChildFile ("editor.png"), noSpace },
+                          { "render into a read-only folder", { "in.wav", "read-only/out.wav" }, readOnly.at.getChildFile ("out.wav"), readOnlyText },
+                          { "snapshot into a read-only folder", { "--editor-snapshot", "read-only/editor.png" },
+                            readOnly.at.getChildFile ("editor.png"), readOnlyText } },
+                        { folder, full.at, readOnly.at });
+
+    // A demo folder that cannot be made is named with the reason too.
+    const auto run = runHost ({ "--demo", "read-only/demo" }, folder);
+    EXPECT_EQ (run.exitCode, 1);
+    EXPECT_TRUE (run.output.contains ("cannot create the folder " + readOnly.at.getChildFile ("demo").getFullPathName() + ": "
+                                      + readOnlyText)) << run.output;
+}
+
+TEST (OfflineHost, SampleRatesOutsideEightTo768KilohertzAreRefusedAtOnce)
+{
+    const auto folder = testHome();
+    RawWav wav;
+    wav.data = pcm16 (noise (2, 2000, 6));
+
+    for (const std::uint32_t rate : { 1u, 7999u, 768001u, 2147483648u, 4000000000u })
+    {
+        SCOPED_TRACE (rate);
+        wav.rate = rate;
+        wav.writeTo (folder.getChildFile ("in.wav"));
+        const auto run = runHost ({ "in.wav", "out.wav" }, folder, 5000);
+        ASSERT_TRUE (run.finishedInTime);
+        EXPECT_EQ (run.exitCode, 1);
+        EXPECT_EQ (lines (run.output).size(), 1u) << run.output;
+        EXPECT_TRUE (run.output.contains ("says its sample rate is " + juce::String (juce::int64 (rate))
+                                          + " Hz; the program takes 8000 to 768000 Hz")) << run.output;
+        EXPECT_FALSE (folder.getChildFile ("out.wav").exists());
+    }
+
+    for (const std::uint32_t rate : { 8000u, 768000u })
+    {
+        SCOPED_TRACE (rate);
+        wav.rate = rate;
+        wav.writeTo (folder.getChildFile ("in.wav"));
+        const auto run = runHost ({ "--force", "in.wav", "out.wav" }, folder);
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_EQ (readWav (folder.getChildFile ("out.wav")).rate, double (rate));
+    }
+}
+
+TEST (OfflineHost, AnOutputNotNamedWavGetsAWarning)
+{
+    const auto folder = testHome();
+    writeWav (folder.getChildFile ("in.wav"), noise (2, 2000), 48000.0, 32);
+    const struct
+    {
+        const char* name;
+        bool warned;
+    } cases[] = { { "out.mp3", true }, { "outfile", true }, { "out.wav.txt", true }, { "OUT.WAV", false }, { "take.Wav", false } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto run = runHost ({ "in.wav", c.name }, folder);
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_EQ (readWav (folder.getChildFile (c.name)).audio.getNumSamples(), 2000);
+        if (c.warned)
+        {
+            EXPECT_EQ (lines (run.output).size(), 1u) << run.output;
+            EXPECT_TRUE (run.output.startsWith ("dravik-offline: warning: the output file " + folder.getChildFile (c.name).getFullPathName()
+                                                + " does not end in .wav")) << run.output;
+        }
+        else
+            EXPECT_EQ (run.output, "");
+    }
+}
+
+TEST (OfflineHost, APlugInPathThatIsNoLibraryIsNamedAsSuch)
+{
+    const auto folder = testHome();
+    folder.getChildFile ("text.wav").replaceWithText ("this is not a library\n");
+    ASSERT_TRUE (folder.getChildFile ("lib.so").createDirectory());
+    ASSERT_EQ (::mkfifo (folder.getChildFile ("fifo.so").getFullPathName().toRawUTF8(), 0600), 0);
+    const auto text = folder.getChildFile ("text.wav").getFullPathName();
+
+    const struct
+    {
+        const char* given;
+        juce::String message;
+    } cases[] = {
+        // A bare name is a file here, not a name for the loader to search its path with.
+        { "text.wav", text + " is not a loadable plug-in library (" },
+        { "./text.wav", text + " is not a loadable plug-in library (" },
+        { "missing.so", "no plug-in library at " + folder.getChildFile ("missing.so").getFullPathName() },
+        { "lib.so", "the plug-in library " + folder.getChildFile ("lib.so").getFullPathName() + " is a folder" },
+        { "fifo.so", "the plug-in library " + folder.getChildFile ("fifo.so").getFullPathName() + " is a FIFO" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.given);
+        const auto run = runCommand ({ DRAVIK_OFFLINE_HOST, "--plugin", c.given, "--info" }, folder, 5000);
+        ASSERT_TRUE (run.finishedInTime);
+        EXPECT_EQ (run.exitCode, 1);
+        EXPECT_EQ (lines (run.output).size(), 1u) << run.output;
+        EXPECT_TRUE (run.output.contains (c.message)) << run.output;
+        // The loader's reason is given, and it is not that the file is missing.
+        EXPECT_FALSE (run.output.contains ("No such file")) << run.output;
+    }
+
+    // Help says which library is loaded without --plugin: this build's, by its full path.
+    const auto help = runCommand ({ DRAVIK_OFFLINE_HOST, "--help" }, folder);
+    EXPECT_EQ (help.exitCode, 0);
+    EXPECT_TRUE (help.output.contains (juce::String (DRAVIK_AAX_LIBRARY) + "\n")) << help.output;
 }
