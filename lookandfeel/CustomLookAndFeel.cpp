@@ -2,6 +2,7 @@
 
 #include "lookandfeel/FaderDrawing.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -219,7 +220,13 @@ juce::Rectangle<int> CustomLookAndFeel::getTooltipBounds (const juce::String& ti
     // Right of the mouse in the left half of the area, ending at the mouse in the right half.
     const int x = parentArea.getX() + parentArea.getWidth() / 2 > mouse.x ? mouse.x + 20 : mouse.x - w;
 
-    return { x, y, w, h };
+    // A tooltip window that is a child of the editor is cut at the editor's edge, so a tip that
+    // would leave the area is moved inside; one too big for it is held at its left or top edge.
+    auto inside = [] (int start, int size, int areaStart, int areaSize)
+    { return std::max (areaStart, std::min (start, areaStart + areaSize - size)); };
+
+    return { inside (x, w, parentArea.getX(), parentArea.getWidth()),
+             inside (y, h, parentArea.getY(), parentArea.getHeight()), w, h };
 }
 
 void CustomLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height)

@@ -261,14 +261,62 @@ TEST_F (CustomLookTest, TooltipBoundsSitAboveTheMouse)
     const auto right = laf.getTooltipBounds (tip, { 1500, 300 }, screen);
     EXPECT_EQ (right, juce::Rectangle<int> (1500 - width, 269, width, 14));
 
-    // Not pushed back into the area.
-    const auto edge = laf.getTooltipBounds (tip, { 1915, 10 }, screen);
-    EXPECT_EQ (edge.getY(), -21);
-    EXPECT_EQ (edge.getRight(), 1915);
-
     // The centre counts from the area's own left edge.
     const auto offset = laf.getTooltipBounds (tip, { 1500, 300 }, { 1000, 0, 1920, 1080 });
     EXPECT_EQ (offset.getX(), 1520);
+}
+
+TEST_F (CustomLookTest, TooltipBoundsThatWouldLeaveTheAreaAreMovedInside)
+{
+    const juce::String tip ("Sets the punchiness of the punch effect");
+    const int w = (int) std::ceil (juce::Font (11.0f).getStringWidthFloat (tip + "MMM"));
+    // The cases below need a tip wider than 200 px that still fits the panel beside the mouse.
+    ASSERT_GT (w, 200);
+    ASSERT_LT (w, 300);
+
+    using R = juce::Rectangle<int>;
+    const R panelArea (0, 0, 383, 444);
+    const R offsetArea (100, 50, 383, 444);
+
+    struct Case
+    {
+        const char* name;
+        juce::Point<int> mouse;
+        R area;
+        R expected;
+    };
+
+    const Case cases[] = {
+        // Rectangles that fit stay where they are put: above the mouse, beside it.
+        { "fits, left half", { 60, 200 }, panelArea, R (80, 169, w, 14) },
+        { "fits, right half", { 380, 200 }, panelArea, R (380 - w, 169, w, 14) },
+        { "fits exactly at the top", { 60, 31 }, panelArea, R (80, 0, w, 14) },
+        { "fits exactly at the right", { 363 - w, 200 }, panelArea, R (383 - w, 169, w, 14) },
+        // Each edge the rectangle would cross.
+        { "past the left edge", { 200, 150 }, panelArea, R (0, 119, w, 14) },
+        { "past the right edge", { 190, 150 }, panelArea, R (383 - w, 119, w, 14) },
+        { "past the top edge", { 60, 10 }, panelArea, R (80, 0, w, 14) },
+        { "past the bottom edge", { 60, 470 }, panelArea, R (80, 430, w, 14) },
+        { "past two edges", { 190, 5 }, panelArea, R (383 - w, 0, w, 14) },
+        { "screen corner", { 1915, 10 }, R (0, 0, 1920, 1080), R (1915 - w, 0, w, 14) },
+        // The area's own origin counts.
+        { "offset area, left", { 300, 100 }, offsetArea, R (100, 69, w, 14) },
+        { "offset area, top", { 150, 60 }, offsetArea, R (170, 50, w, 14) },
+        // Too big for the area: held at its left and top edges.
+        { "wider than the area", { 50, 200 }, R (0, 0, 100, 444), R (0, 169, w, 14) },
+        { "taller than the area", { 60, 30 }, R (0, 20, 383, 10), R (80, 20, w, 14) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto bounds = laf.getTooltipBounds (tip, c.mouse, c.area);
+        EXPECT_EQ (bounds, c.expected);
+        if (c.expected.getWidth() <= c.area.getWidth() && c.expected.getHeight() <= c.area.getHeight())
+        {
+            EXPECT_TRUE (c.area.contains (bounds)) << bounds.toString();
+        }
+    }
 }
 
 TEST_F (CustomLookTest, TooltipDrawing)
