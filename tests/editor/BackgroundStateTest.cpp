@@ -51,6 +51,27 @@ void prepare (DravikAudioProcessor& processor)
     processor.prepareToPlay (rate, block);
 }
 
+// Counts changes of a tree made on any thread but the message thread.
+struct OffThreadTreeChanges : juce::ValueTree::Listener
+{
+    explicit OffThreadTreeChanges (juce::ValueTree& treeToWatch) : tree (treeToWatch) { tree.addListener (this); }
+    ~OffThreadTreeChanges() override { tree.removeListener (this); }
+
+    void note()
+    {
+        if (! juce::MessageManager::getInstance()->isThisTheMessageThread())
+            ++count;
+    }
+
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { note(); }
+    void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override { note(); }
+    void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override { note(); }
+    void valueTreeRedirected (juce::ValueTree&) override { note(); }
+
+    juce::ValueTree& tree;
+    std::atomic<int> count { 0 };
+};
+
 juce::AudioBuffer<float> process (DravikAudioProcessor& processor, int blocks)
 {
     juce::AudioBuffer<float> all (2, blocks * block);
@@ -87,6 +108,7 @@ TEST (BackgroundState, InForceWhenTheCallReturnsWhileTheMessageThreadWaits)
     prepare (f.processor);
     auto editor = f.open();
     pump (50);
+    OffThreadTreeChanges offThread (f.processor.core.getParameterTree().state);
 
     // The message thread is blocked in join() throughout: nothing may wait for it.
     juce::MemoryBlock saved;
@@ -101,6 +123,8 @@ TEST (BackgroundState, InForceWhenTheCallReturnsWhileTheMessageThreadWaits)
 
     EXPECT_EQ (saved, expected);
     EXPECT_EQ (rawValues (f.processor), rawValues (reference));
+    // The tree, whose changes reach its undo history and the editor, was left alone.
+    EXPECT_EQ (offThread.count.load(), 0);
     ASSERT_EQ (audio.getNumSamples(), expectedAudio.getNumSamples());
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < audio.getNumSamples(); ++i)
