@@ -3,6 +3,7 @@
 #include "core/GlobalIds.h"
 #include "core/OutsideXml.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -207,6 +208,52 @@ private:
     juce::StringArray withValues; // IDs of the children that hold a value
 };
 
+// Keeps a copy of the tree's shape (each child's ID and whether it holds a value, in order), so a
+// save off the message thread needs no look at the tree itself.
+class PluginCore::TreeShape : private juce::ValueTree::Listener
+{
+public:
+    explicit TreeShape (PluginCore& coreToUse) : core (coreToUse)
+    {
+        update();
+        core.parameters.state.addListener (this);
+    }
+
+    ~TreeShape() override { core.parameters.state.removeListener (this); }
+
+private:
+    void update()
+    {
+        static const juce::Identifier idKey ("id"), valueKey ("value");
+        const std::lock_guard<std::mutex> lock (core.shapeLock);
+        core.shape.clear();
+
+        for (const auto& child : core.parameters.state)
+            core.shape.emplace_back (child.getProperty (idKey).toString(), child.hasProperty (valueKey));
+    }
+
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { update(); }
+    void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override { update(); }
+    void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override { update(); }
+    void valueTreeChildOrderChanged (juce::ValueTree&, int, int) override { update(); }
+    void valueTreeRedirected (juce::ValueTree&) override { update(); }
+
+    PluginCore& core;
+};
+
+// Puts a state loaded off the message thread into the tree, on the message thread.
+class PluginCore::PendingApplier : public juce::AsyncUpdater
+{
+public:
+    explicit PendingApplier (PluginCore& coreToUse) : core (coreToUse) {}
+    ~PendingApplier() override { cancelPendingUpdate(); }
+
+private:
+    void handleAsyncUpdate() override { core.applyPendingState(); }
+
+    PluginCore& core;
+};
+
 PluginCore::PluginCore (juce::AudioProcessor& processorToUse, IPluginFactory& factory)
     : processor (processorToUse),
       capabilities (factory.pluginCapabilities()),
@@ -255,22 +302,42 @@ PluginCore::PluginCore (juce::AudioProcessor& processorToUse, IPluginFactory& fa
     connectModules();
 
     firstValueUndo = std::make_unique<FirstValueUndo> (parameters);
+    treeShape = std::make_unique<TreeShape> (*this);
+    pendingApplier = std::make_unique<PendingApplier> (*this);
 
     presetManager.addListener (this);
 }
 
 PluginCore::~PluginCore()
 {
+    pendingApplier.reset();
     presetManager.removeListener (this);
+}
+
+PluginCore::HeldValue* PluginCore::findHeld (const juce::String& parameterId) const noexcept
+{
+    for (auto& held : heldValues)
+        if (held->parameter.paramID == parameterId)
+            return held.get();
+
+    return nullptr;
 }
 
 std::atomic<float>* PluginCore::heldValue (const juce::String& parameterId) const noexcept
 {
-    for (auto& held : heldValues)
-        if (held->parameter.paramID == parameterId)
-            return &held->value;
+    auto* held = findHeld (parameterId);
+    return held != nullptr ? &held->value : nullptr;
+}
 
-    return nullptr;
+void PluginCore::takeFiniteValues()
+{
+    for (auto& held : heldValues)
+    {
+        const auto raw = held->parameter.convertFrom0to1 (held->parameter.getValue());
+
+        if (std::isfinite (raw))
+            held->value.store (raw);
+    }
 }
 
 int PluginCore::guiSizeIndexForPercent (double savedPercent)
@@ -606,6 +673,13 @@ void PluginCore::saveState (juce::XmlElement* element, bool withLocation) { hand
 
 void PluginCore::loadState (juce::XmlElement* element, bool fromHost) { handlePresetLoad (element, fromHost); }
 
+bool PluginCore::isTreeThread()
+{
+    // Without a message manager there is no editor and no message thread to hand work to.
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    return messageManager == nullptr || messageManager->isThisTheMessageThread();
+}
+
 void PluginCore::handlePresetSave (juce::XmlElement* element, bool withLocation)
 {
     if (element == nullptr)
@@ -614,16 +688,27 @@ void PluginCore::handlePresetSave (juce::XmlElement* element, bool withLocation)
     if (auto* old = findParametersChild (*element))
         element->removeChildElement (old, true);
 
-    // copyState takes in changes not yet flushed, so the save holds the values of this moment:
-    // the held ones, which differ from the tree's only after a host set a value that is no
-    // finite number (the tree then holds NaN or an end of the range; the audio does not).
-    auto state = parameters.copyState();
     static const juce::Identifier idKey ("id"), valueKey ("value");
+    juce::ValueTree state;
 
-    for (auto child : state)
-        if (child.hasProperty (valueKey))
-            if (auto* held = heldValue (child[idKey].toString()))
-                child.setProperty (valueKey, held->load(), nullptr);
+    if (isTreeThread())
+    {
+        applyPendingState();
+
+        // copyState takes in changes not yet flushed, so the save holds the values of this moment:
+        // the held ones, which differ from the tree's only after a host set a value that is no
+        // finite number (the tree then holds NaN or an end of the range; the audio does not).
+        state = parameters.copyState();
+
+        for (auto child : state)
+            if (child.hasProperty (valueKey))
+                if (auto* held = heldValue (child[idKey].toString()))
+                    child.setProperty (valueKey, held->load(), nullptr);
+    }
+    else
+    {
+        state = savedParametersOffTreeThread();
+    }
 
     if (auto xml = state.createXml())
         element->addChildElement (xml.release());
@@ -632,10 +717,64 @@ void PluginCore::handlePresetSave (juce::XmlElement* element, bool withLocation)
         element->setAttribute (kPresetLocation, presetManager.getPresetPath());
 }
 
+juce::ValueTree PluginCore::savedParametersOffTreeThread()
+{
+    static const juce::Identifier paramType ("PARAM"), idKey ("id"), valueKey ("value");
+    juce::ValueTree state;
+
+    {
+        const std::lock_guard<std::mutex> lock (shapeLock);
+
+        if (pendingState.isValid())
+        {
+            state = pendingState.createCopy();
+        }
+        else
+        {
+            state = juce::ValueTree (juce::Identifier (kParameterTreeId));
+
+            for (const auto& [id, hasValue] : shape)
+            {
+                juce::ValueTree child (paramType);
+                child.setProperty (idKey, id, nullptr);
+
+                if (hasValue)
+                    child.setProperty (valueKey, 0.0f, nullptr);
+
+                state.appendChild (child, nullptr);
+            }
+        }
+    }
+
+    // The values of this moment, as the tree's flush would write them: a child without a value
+    // gets one once its parameter has left the default.
+    for (auto child : state)
+    {
+        if (auto* held = findHeld (child[idKey].toString()))
+        {
+            const auto value = held->value.load();
+            const auto defaultValue = held->parameter.convertFrom0to1 (held->parameter.getDefaultValue());
+
+            if (child.hasProperty (valueKey) || value != defaultValue)
+                child.setProperty (valueKey, value, nullptr);
+        }
+    }
+
+    return state;
+}
+
 void PluginCore::handlePresetLoad (juce::XmlElement* element, bool fromHost)
 {
     if (element == nullptr)
         return;
+
+    if (! isTreeThread())
+    {
+        loadOffTreeThread (*element, fromHost);
+        return;
+    }
+
+    applyPendingState();
 
     if (auto* child = findParametersChild (*element))
     {
@@ -651,6 +790,7 @@ void PluginCore::handlePresetLoad (juce::XmlElement* element, bool fromHost)
         const bool mixLock = capabilities.hasMixLock && raw (kParameter_GlobalMixLock) != 0.0f;
 
         parameters.replaceState (readableParameters (*child, parameters));
+        takeFiniteValues();
 
         if (! fromHost)
         {
@@ -666,6 +806,7 @@ void PluginCore::handlePresetLoad (juce::XmlElement* element, bool fromHost)
             }
 
             setNotifyingHost (parameters, kParameter_GlobalUISize, guiSize);
+            takeFiniteValues();
 
             // What was kept across the load goes into the tree now, so that the load leaves
             // nothing to undo, as the load itself does not.
@@ -682,5 +823,142 @@ void PluginCore::handlePresetLoad (juce::XmlElement* element, bool fromHost)
         if (location.isNotEmpty())
             presetManager.setPresetPath (location);
     }
+}
+
+void PluginCore::loadOffTreeThread (juce::XmlElement& element, bool fromHost)
+{
+    static const juce::Identifier paramType ("PARAM"), idKey ("id"), valueKey ("value");
+    const std::lock_guard<std::mutex> loading (offThreadLoadLock);
+
+    if (auto* stored = findParametersChild (element))
+    {
+        auto loaded = readableParameters (*stored, parameters);
+
+        // The children the tree adds for parameters the state leaves out, in the order it adds
+        // them (by ID), so a save made before the tree takes the state matches one made after.
+        juce::StringArray missing;
+        for (auto& held : heldValues)
+            if (! loaded.getChildWithProperty (idKey, held->parameter.paramID).isValid())
+                missing.add (held->parameter.paramID);
+
+        std::sort (missing.begin(), missing.end(), [] (const juce::String& a, const juce::String& b) { return a.compare (b) < 0; });
+
+        for (const auto& id : missing)
+        {
+            juce::ValueTree child (paramType);
+            child.setProperty (idKey, id, nullptr);
+            loaded.appendChild (child, nullptr);
+        }
+
+        if (! fromHost)
+        {
+            // What a preset load keeps, as on the message thread.
+            auto keep = [this, &loaded] (const juce::String& id)
+            {
+                if (auto child = loaded.getChildWithProperty (idKey, id); child.isValid())
+                    if (auto* value = heldValue (id))
+                        child.setProperty (valueKey, value->load(), nullptr);
+            };
+
+            if (capabilities.hasBypass)
+            {
+                auto child = loaded.getChildWithProperty (idKey, kParameter_GlobalBypass);
+                auto* value = heldValue (kParameter_GlobalBypass);
+
+                if (child.isValid() && value != nullptr)
+                    child.setProperty (valueKey, value->load() != 0.0f ? 1.0f : 0.0f, nullptr);
+            }
+
+            if (capabilities.hasMix)
+            {
+                const bool mixLock = capabilities.hasMixLock && heldValue (kParameter_GlobalMixLock) != nullptr
+                                     && heldValue (kParameter_GlobalMixLock)->load() != 0.0f;
+
+                if (mixLock)
+                    keep (kParameter_GlobalMix);
+
+                if (auto child = loaded.getChildWithProperty (idKey, kParameter_GlobalMixLock); child.isValid())
+                    child.setProperty (valueKey, mixLock ? 1.0f : 0.0f, nullptr);
+            }
+
+            keep (kParameter_GlobalUISize);
+        }
+
+        // In force before the call returns: each parameter takes the value the tree would give it.
+        for (auto& held : heldValues)
+        {
+            auto& parameter = held->parameter;
+            const auto child = loaded.getChildWithProperty (idKey, parameter.paramID);
+            const float target = child.hasProperty (valueKey) ? (float) child.getProperty (valueKey)
+                                                               : parameter.convertFrom0to1 (parameter.getDefaultValue());
+
+            if (auto* current = parameters.getRawParameterValue (parameter.paramID); current == nullptr || current->load() != target)
+                parameter.setValueNotifyingHost (parameter.convertTo0to1 (target));
+        }
+
+        takeFiniteValues();
+
+        {
+            const std::lock_guard<std::mutex> lock (shapeLock);
+            pendingState = loaded;
+        }
+
+        pendingApplier->triggerAsyncUpdate();
+    }
+
+    if (fromHost)
+    {
+        const auto location = element.getStringAttribute (kPresetLocation);
+
+        if (location.isNotEmpty())
+            presetManager.setPresetPath (location);
+    }
+}
+
+void PluginCore::applyPendingState()
+{
+    static const juce::Identifier idKey ("id"), valueKey ("value");
+
+    // The message thread never waits for a load on another thread: it comes back later.
+    std::unique_lock<std::mutex> loading (offThreadLoadLock, std::try_to_lock);
+
+    if (! loading.owns_lock())
+    {
+        pendingApplier->triggerAsyncUpdate();
+        return;
+    }
+
+    juce::ValueTree next;
+
+    {
+        const std::lock_guard<std::mutex> lock (shapeLock);
+
+        if (! pendingState.isValid())
+            return;
+
+        next = pendingState.createCopy();
+    }
+
+    // The values in force now (the audio thread may have moved some since the load), so that
+    // putting the tree in place changes no parameter.
+    for (auto child : next)
+    {
+        if (auto* held = findHeld (child[idKey].toString()))
+        {
+            const auto* current = parameters.getRawParameterValue (held->parameter.paramID);
+            const auto now = current != nullptr ? current->load() : held->value.load();
+            const auto value = std::isfinite (now) ? now : held->value.load();
+            const auto defaultValue = held->parameter.convertFrom0to1 (held->parameter.getDefaultValue());
+
+            if (child.hasProperty (valueKey) || value != defaultValue)
+                child.setProperty (valueKey, value, nullptr);
+        }
+    }
+
+    // Clears the undo history too: what came before the load is not undone into it.
+    parameters.replaceState (next);
+
+    const std::lock_guard<std::mutex> lock (shapeLock);
+    pendingState = juce::ValueTree();
 }
 } // namespace korv

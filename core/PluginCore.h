@@ -9,6 +9,10 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <mutex>
+#include <utility>
+#include <vector>
+
 namespace korv
 {
 // The framework core: parameter tree, global gains and bypass, oversampling around the product's
@@ -92,9 +96,33 @@ private:
     std::vector<std::unique_ptr<HeldValue>> heldValues;
     std::atomic<float>* heldValue (const juce::String& parameterId) const noexcept;
 
+    HeldValue* findHeld (const juce::String& parameterId) const noexcept;
+    // Sets every held value to its parameter's, where that is a finite number: a load can leave a
+    // parameter at the value it had, which sends no notification.
+    void takeFiniteValues();
+
     // Puts the first value each parameter takes in the tree into the undo manager too.
     class FirstValueUndo;
     std::unique_ptr<FirstValueUndo> firstValueUndo;
+
+    // A host may save or restore state on any thread, also while the editor is open. The tree and
+    // its undo history are touched on the message thread only: off it, a load sets the parameters
+    // at once and leaves its tree for the message thread to put in place, and a save is made of
+    // the tree's shape (or the tree still to be put in place) and the held values.
+    class TreeShape;
+    class PendingApplier;
+    std::mutex shapeLock; // guards shape and pendingState; held only to copy them
+    std::vector<std::pair<juce::String, bool>> shape; // the tree's children in order: ID, holds a value
+    juce::ValueTree pendingState;
+    // Loads off the message thread one at a time, never while the message thread puts one in place.
+    std::mutex offThreadLoadLock;
+    std::unique_ptr<TreeShape> treeShape;
+    std::unique_ptr<PendingApplier> pendingApplier;
+
+    static bool isTreeThread();
+    void loadOffTreeThread (juce::XmlElement& element, bool fromHost);
+    void applyPendingState();
+    juce::ValueTree savedParametersOffTreeThread();
 
     // Held values of the global parameters, looked up once here rather than by ID every block.
     std::atomic<float>* bypassValue = nullptr;

@@ -114,7 +114,7 @@ void PresetManager::loadDefaultPreset()
     const auto factoryDefault = getFactoryPresetDirectory().getChildFile (
         productInfo.defaultPresetPath + "." + productInfo.presetExtension);
 
-    currentPreset = factoryDefault;
+    setCurrent (factoryDefault);
 
     const auto preferred = preferenceManager.getPreference (kDefaultPresetPreference,
                                                             factoryDefault.getFullPathName());
@@ -131,20 +131,32 @@ void PresetManager::setCurrentPresetAsDefault()
     preferenceManager.setPreference (kDefaultPresetPreference, getPresetPath());
 }
 
+juce::File PresetManager::current() const
+{
+    const juce::ScopedLock lock (currentLock);
+    return currentPreset;
+}
+
+void PresetManager::setCurrent (const juce::File& file)
+{
+    const juce::ScopedLock lock (currentLock);
+    currentPreset = file;
+}
+
 juce::String PresetManager::getPresetPath()
 {
-    return currentPreset.getFullPathName();
+    return current().getFullPathName();
 }
 
 void PresetManager::setPresetPath (juce::String path)
 {
-    currentPreset = fileFromPath (path);
+    setCurrent (fileFromPath (path));
     sendChangeMessage();
 }
 
 juce::String PresetManager::getPresetName()
 {
-    return currentPreset.getFileNameWithoutExtension();
+    return current().getFileNameWithoutExtension();
 }
 
 juce::File PresetManager::getRootPresetDirectory()
@@ -169,7 +181,7 @@ void PresetManager::addListener (PresetManagerListener* listener)
 
     listeners.add (listener);
 
-    if (auto root = readPreset (currentPreset))
+    if (auto root = readPreset (current()))
         callLoad (*root);
 }
 
@@ -180,18 +192,18 @@ void PresetManager::removeListener (PresetManagerListener* listener)
 
 juce::Array<juce::File> PresetManager::getPresetsInCurrentFolder()
 {
-    if (currentPreset == juce::File())
+    if (current() == juce::File())
         return {};
 
-    return presetFilesIn (currentPreset.getParentDirectory());
+    return presetFilesIn (current().getParentDirectory());
 }
 
 juce::Array<juce::File> PresetManager::getNextFolderItems (StepDirection direction)
 {
-    if (currentPreset == juce::File())
+    if (current() == juce::File())
         return {};
 
-    const auto currentFolder = currentPreset.getParentDirectory();
+    const auto currentFolder = current().getParentDirectory();
     const auto parentFolder = currentFolder.getParentDirectory();
 
     juce::Array<juce::File> folders;
@@ -223,7 +235,7 @@ void PresetManager::stepToNextPreset (StepDirection direction)
     auto presets = getPresetsInCurrentFolder();
     sortByPathIgnoringCase (presets);
 
-    const auto index = indexIgnoringCase (presets, currentPreset);
+    const auto index = indexIgnoringCase (presets, current());
 
     if (index < 0)
         return;

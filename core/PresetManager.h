@@ -50,6 +50,11 @@ private:
     const ProductInfo& productInfo;
     IPreferenceManager& preferenceManager;
     juce::ListenerList<PresetManagerListener> listeners;
+    // A host may restore or save state on any thread: the current preset is read and written
+    // under its own lock, which is never held while anything else is called.
+    juce::File current() const;
+    void setCurrent (const juce::File& file);
+    mutable juce::CriticalSection currentLock;
     juce::File currentPreset;
 
     JUCE_DECLARE_NON_COPYABLE (PresetManager)

@@ -1,6 +1,7 @@
 #include "core/CoreTestDoubles.h"
 #include "platform/ApplicationDataFolder.h"
 #include "support/AllocationCounter.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -798,4 +799,44 @@ TEST (PluginCoreState, ConstructionAndPresetLoadsLeaveNothingToUndo)
     EXPECT_FALSE (tree.undoManager->canUndo());
     EXPECT_EQ (f.raw ("InputGain"), 6.0f);
     EXPECT_EQ (f.raw ("GlobalBypass"), 0.0f);
+}
+
+TEST (PluginCoreState, AfterALoadTheAudioAndTheNextSaveTakeTheLoadedValueEvenWhereTheParameterHadIt)
+{
+    // A host sets +3 dB, then +inf: the parameter goes to its range end (+15 dB), the audio keeps
+    // +3 dB. A state or preset that holds exactly +15 dB sends no change notification, yet from
+    // then on +15 dB is what plays and what is saved.
+    for (const bool fromHost : { true, false })
+    {
+        SCOPED_TRACE (fromHost ? "host state" : "preset");
+        TestFactory factory;
+        CoreFixture f (factory);
+        f.set ("InputGain", 3.0f);
+        {
+            const dravik::test::AllowJuceAssertion hostValues ("juce_NormalisableRange.h:253");
+            f.core.getParameterTree().getParameter ("InputGain")->setValueNotifyingHost (std::numeric_limits<float>::infinity());
+        }
+        ASSERT_EQ (f.raw ("InputGain"), 15.0f);
+
+        juce::XmlElement stored (fromHost ? "Test_Product" : "TestMaker");
+        auto* p = stored.createNewChildElement ("Parameters")->createNewChildElement ("PARAM");
+        p->setAttribute ("id", "InputGain");
+        p->setAttribute ("value", "15");
+        f.core.handlePresetLoad (&stored, fromHost);
+
+        auto s = renderSpec (44100.0, 512);
+        f.core.prepare (s);
+        juce::AudioBuffer<float> ones (1, 512);
+        juce::FloatVectorOperations::fill (ones.getWritePointer (0), 1.0f, 512);
+        const auto out = renderInBlocks (f.core, ones, 512);
+        EXPECT_FLOAT_EQ (out.getSample (0, 511), std::pow (10.0f, 15.0f * 0.05f));
+
+        juce::XmlElement saved ("Test_Product");
+        f.core.handlePresetSave (&saved, false);
+        auto* parameters = saved.getChildByName ("Parameters");
+        ASSERT_NE (parameters, nullptr);
+        auto* inputGain = parameters->getChildByAttribute ("id", "InputGain");
+        ASSERT_NE (inputGain, nullptr);
+        EXPECT_EQ (inputGain->getDoubleAttribute ("value"), 15.0);
+    }
 }

@@ -44,8 +44,9 @@ void* allocateAligned (std::size_t size, std::align_val_t alignment)
 
 // The C allocation functions count too: JUCE's HeapBlock, and so AudioBuffer, Array, String and
 // MemoryBlock, allocate with them. They hand over to the C library's own entry points, which
-// need no symbol lookup. Under AddressSanitizer its own allocator must stay in charge.
-#if ! defined (__SANITIZE_ADDRESS__)
+// need no symbol lookup. Under AddressSanitizer or ThreadSanitizer the sanitizer's own allocator
+// must stay in charge.
+#if ! defined (__SANITIZE_ADDRESS__) && ! defined (__SANITIZE_THREAD__)
 extern "C"
 {
 void* __libc_malloc (std::size_t);
@@ -127,7 +128,7 @@ void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::
 
 namespace
 {
-#if defined (__SANITIZE_ADDRESS__)
+#if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
 void* plainMalloc (std::size_t size) { return std::malloc (size); }
 void* plainAlignedAlloc (std::size_t alignment, std::size_t size) { return std::aligned_alloc (alignment, size); }
 #else
