@@ -1,5 +1,6 @@
 #include "about/GUIAboutPageUpdateBox.h"
 
+#include "core/OutsideText.h"
 #include "platform/MakerAddresses.h"
 #include "platform/OpenUrl.h"
 
@@ -13,7 +14,7 @@ constexpr float fontHeight = 22.0f;
 
 juce::String fromUtf8 (const std::string& text)
 {
-    return juce::String::fromUTF8 (text.data(), (int) text.size());
+    return korv::textKeepingValidUtf8 (text);
 }
 
 std::string versionText (int version)

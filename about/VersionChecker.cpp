@@ -1,6 +1,7 @@
 #include "about/VersionChecker.h"
 
 #include "core/Enums.h"
+#include "core/OutsideText.h"
 #include "platform/MakerAddresses.h"
 #include "platform/RegularFile.h"
 
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace
@@ -30,52 +32,6 @@ void initialiseCurlOnce()
 int abortIfAsked (void* abortFlag, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
     return static_cast<const std::atomic<bool>*> (abortFlag)->load() ? 1 : 0;
-}
-
-// Drops every byte that is not part of a well-formed UTF-8 sequence (overlong forms, surrogates
-// and values above U+10FFFF included).
-std::string keepValidUtf8 (const std::string& in)
-{
-    std::string out;
-    out.reserve (in.size());
-    const auto* bytes = reinterpret_cast<const unsigned char*> (in.data());
-    const size_t n = in.size();
-
-    for (size_t i = 0; i < n;)
-    {
-        const unsigned char lead = bytes[i];
-        size_t length = 0;
-        unsigned char low = 0x80, high = 0xbf; // allowed range of the second byte
-
-        if (lead < 0x80)              length = 1;
-        else if (lead >= 0xc2 && lead <= 0xdf) length = 2;
-        else if (lead == 0xe0)        { length = 3; low = 0xa0; }
-        else if (lead == 0xed)        { length = 3; high = 0x9f; }
-        else if (lead >= 0xe1 && lead <= 0xef) length = 3;
-        else if (lead == 0xf0)        { length = 4; low = 0x90; }
-        else if (lead == 0xf4)        { length = 4; high = 0x8f; }
-        else if (lead >= 0xf1 && lead <= 0xf3) length = 4;
-
-        bool valid = length > 0 && i + length <= n;
-
-        for (size_t k = 1; valid && k < length; ++k)
-        {
-            const auto c = bytes[i + k];
-            valid = k == 1 ? (c >= low && c <= high) : (c >= 0x80 && c <= 0xbf);
-        }
-
-        if (valid)
-        {
-            out.append (in, i, length);
-            i += length;
-        }
-        else
-        {
-            ++i;
-        }
-    }
-
-    return out;
 }
 
 // Reads an integer as strtol does (space, sign, digits), saturating instead of overflowing.
@@ -153,16 +109,10 @@ CheckTexts splitReply (const std::string& body)
     return texts;
 }
 
-CheckTexts parseCache (const juce::MemoryBlock& bytes)
+CheckTexts parseCache (const juce::String& text)
 {
-    std::string raw;
-
-    if (bytes.getSize() > 0)
-        raw.assign (static_cast<const char*> (bytes.getData()), bytes.getSize());
-
-    const auto text = keepValidUtf8 (raw);
     juce::StringArray lines;
-    lines.addLines (juce::String::fromUTF8 (text.data(), (int) text.size()));
+    lines.addLines (text);
 
     return { lines[0].toStdString(), lines[1].toStdString(), lines[2].toStdString() };
 }
@@ -332,27 +282,30 @@ VersionChecker::Result VersionChecker::run (const VersionCheckConfig& config, co
     const auto cache = config.cacheFile != juce::File() ? config.cacheFile : getVerCheckFile();
     const auto now = config.now ? config.now() : juce::Time::getCurrentTime();
 
-    // Only a regular file within the cap is a cache: anything else there (a FIFO, a device, a
-    // folder) would make the reading wait or run without end, so it counts as stale.
-    bool fresh = false;
-    juce::MemoryBlock cached;
+    // Only a regular file within the cap that holds UTF-8 text is a cache (a link to one is read
+    // as that file): anything else there (a FIFO, a device, a folder) would make the reading wait
+    // or run without end, and a damaged file is none we wrote, so each counts as stale.
+    std::optional<juce::String> cached;
 
     if (cache.existsAsFile())
     {
         const double ageInDays = (double) (now - cache.getLastModificationTime()).inMilliseconds() * 0.001 / 86400.0;
-        fresh = ageInDays <= 0.5 && korv::platform::readRegularFile (cache, (size_t) maxCacheBytes, cached);
+
+        if (ageInDays <= 0.5)
+            cached = korv::readOutsideTextFile (cache, (size_t) maxCacheBytes);
     }
 
     CheckTexts texts;
 
-    if (fresh)
+    if (cached)
     {
-        texts = parseCache (cached);
+        texts = parseCache (*cached);
     }
     else
     {
         // Emptied first: a failed fetch leaves an empty cache, which holds off the next one for
-        // the same 12 hours. Whatever cannot be made a regular file of our own is never written.
+        // the same 12 hours. A link there is removed, not written through; whatever cannot be
+        // made a regular file of our own is never written.
         cache.deleteFile();
         const bool writable = korv::platform::ensureRegularFile (cache);
 
@@ -363,11 +316,12 @@ VersionChecker::Result VersionChecker::run (const VersionCheckConfig& config, co
 
         if (fetch (config, abort, body))
         {
-            texts = splitReply (keepValidUtf8 (body));
+            // What is no UTF-8 in the reply is dropped; the rest is text.
+            texts = splitReply (korv::keepValidUtf8 (body));
 
-            const auto text = juce::String::fromUTF8 (texts.version.data(), (int) texts.version.size()) + "\n"
-                              + juce::String::fromUTF8 (texts.notice1.data(), (int) texts.notice1.size()) + "\n"
-                              + juce::String::fromUTF8 (texts.notice2.data(), (int) texts.notice2.size());
+            const auto text = korv::textKeepingValidUtf8 (texts.version) + "\n"
+                              + korv::textKeepingValidUtf8 (texts.notice1) + "\n"
+                              + korv::textKeepingValidUtf8 (texts.notice2);
 
             if (writable && cache.replaceWithText (text, false, false, "\r\n"))
                 cache.setLastModificationTime (now);

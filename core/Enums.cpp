@@ -1,5 +1,6 @@
 #include "core/Enums.h"
 
+#include "core/OutsideText.h"
 #include "platform/ApplicationDataFolder.h"
 #include "platform/RegularFile.h"
 
@@ -47,17 +48,14 @@ juce::StringArray Enums::getSettings()
     _settings = defaultEntries();
 
     // Read only as a regular file of a sensible size: a FIFO or a device in its place would make
-    // the reading wait or run without end. The zero after the text ends a truncated character.
+    // the reading wait or run without end. A link to a regular file is read as that file.
+    // Reading creates nothing: a missing file gives the defaults, and so does one that is not
+    // UTF-8 text (a partial write, a disk error), which the tokeniser would read past its end.
     constexpr size_t maxSettingsBytes = 64 * 1024;
-    juce::MemoryBlock contents;
     juce::StringArray lines;
 
-    // Reading creates nothing: a missing file, or a link in its place, gives the defaults.
-    if (korv::platform::readRegularFile (settingsFile(), maxSettingsBytes, contents))
-    {
-        contents.append ("", 1);
-        lines = juce::StringArray::fromLines (juce::CharPointer_UTF8 (static_cast<const char*> (contents.getData())));
-    }
+    if (const auto text = korv::readOutsideTextFile (settingsFile(), maxSettingsBytes))
+        lines = juce::StringArray::fromLines (*text);
 
     for (const auto& line : lines)
     {
@@ -99,7 +97,8 @@ void Enums::setSetting (int index, juce::String value)
         lines.add (juce::String (keys[i]) + ":" + _settings[i]);
 
     // Failures stay silent: the value still holds for the rest of the process. Anything but a
-    // regular file of our own there (a link above all) is left alone, never written through.
+    // regular file itself there (a link above all, even one to a regular file) is left alone,
+    // never written through.
     const auto file = settingsFile();
 
     if (korv::platform::ensureRegularFile (file))

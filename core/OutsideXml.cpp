@@ -1,5 +1,6 @@
 #include "core/OutsideXml.h"
 
+#include "core/OutsideText.h"
 #include "platform/RegularFile.h"
 
 #include <cmath>
@@ -10,48 +11,6 @@ namespace korv
 namespace
 {
 using Byte = unsigned char;
-
-bool isValidUtf8 (const Byte* p, const Byte* end)
-{
-    while (p < end)
-    {
-        const Byte lead = *p;
-
-        if (lead < 0x80)
-        {
-            ++p;
-            continue;
-        }
-
-        int length;
-        juce::uint32 code;
-
-        if (lead >= 0xc2 && lead <= 0xdf)      { length = 2; code = lead & 0x1fu; }
-        else if (lead >= 0xe0 && lead <= 0xef) { length = 3; code = lead & 0x0fu; }
-        else if (lead >= 0xf0 && lead <= 0xf4) { length = 4; code = lead & 0x07u; }
-        else return false;
-
-        if (end - p < length)
-            return false;
-
-        for (int i = 1; i < length; ++i)
-        {
-            if ((p[i] & 0xc0) != 0x80)
-                return false;
-
-            code = (code << 6) | (p[i] & 0x3fu);
-        }
-
-        // Overlong forms, surrogates and values past the last code point.
-        if ((length == 3 && code < 0x800) || (length == 4 && code < 0x10000)
-            || (code >= 0xd800 && code <= 0xdfff) || code > 0x10ffff)
-            return false;
-
-        p += length;
-    }
-
-    return true;
-}
 
 // Walks the text the way JUCE's parser would and says whether it keeps to the plain form in which
 // both see the same elements; counts the nesting without recursing. Whatever JUCE would read
@@ -394,7 +353,7 @@ std::unique_ptr<juce::XmlElement> parseOutsideXml (const void* data, size_t numB
     if (length >= 3 && begin[0] == 0xef && begin[1] == 0xbb && begin[2] == 0xbf)
         begin += 3;
 
-    if (! isValidUtf8 (begin, finish))
+    if (! isValidUtf8 (begin, (size_t) (finish - begin)))
         return {};
 
     auto* start = reinterpret_cast<const char*> (begin);

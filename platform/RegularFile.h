@@ -4,9 +4,10 @@
 
 namespace korv::platform
 {
-// The whole content of a file that is a regular file of at most maxBytes. Anything else (missing,
-// a folder, a device such as /dev/zero, a FIFO, unreadable, larger) gives false and an empty
-// block, without waiting: the file is opened without blocking and checked on the open descriptor.
+// The whole content of a file that is a regular file of at most maxBytes; a link is followed, so
+// a link to a regular file reads as that file. Anything else (missing, a dangling link, a folder,
+// a device such as /dev/zero, a FIFO, unreadable, larger) gives false and an empty block, without
+// waiting: the file is opened without blocking and checked on the open descriptor.
 bool readRegularFile (const juce::File& file, size_t maxBytes, juce::MemoryBlock& contents);
 
 // True when the path itself is a regular file, made empty (with its folder) when nothing is
