@@ -5,7 +5,7 @@
 namespace ferro
 {
 // The embedded Lato faces. Each is made from the embedded bytes on its first call and then
-// shared by every font built from it; safe to call from any thread.
+// shared by every font built from it until JUCE shuts down; safe to call from any thread.
 juce::Typeface::Ptr KVDefaultTypeface(); // Lato Regular
 juce::Typeface::Ptr KVBoldTypeface();    // Lato Bold
 

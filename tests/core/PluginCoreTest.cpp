@@ -721,6 +721,8 @@ TEST (PluginCoreState, PresetLoadCarriesTheLastFiniteValuesPastOnesAHostSetToNoN
     f.set ("GlobalMixLock", 1.0f);
     f.set ("GlobalUISize", 2.0f);
 
+    // JUCE's range conversion warns about a host's NaN; what the load does after it is tested.
+    const dravik::test::AllowJuceAssertion hostValues ("juce_NormalisableRange.h:253");
     const float nan = std::numeric_limits<float>::quiet_NaN();
     for (auto id : { "GlobalBypass", "GlobalMix", "GlobalMixLock", "GlobalUISize" })
         f.core.getParameterTree().getParameter (id)->setValueNotifyingHost (nan);
