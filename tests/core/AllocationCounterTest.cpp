@@ -41,6 +41,9 @@ void keep (void* p)
 // JUCE's containers allocate with the C functions, not with operator new: they count as well.
 TEST (AllocationCounter, SeesTheCAllocationFunctions)
 {
+#if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's allocator owns the C allocation functions here: only operator new is counted";
+#endif
     const juce::String a ("first part of a string "), b ("and a second part that is long enough");
 
     struct Case { const char* what; std::function<void()> allocate; };
