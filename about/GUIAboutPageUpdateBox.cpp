@@ -1,6 +1,5 @@
 #include "about/GUIAboutPageUpdateBox.h"
 
-#include "core/OutsideText.h"
 #include "platform/MakerAddresses.h"
 #include "platform/OpenUrl.h"
 
@@ -14,7 +13,7 @@ constexpr float fontHeight = 22.0f;
 
 juce::String fromUtf8 (const std::string& text)
 {
-    return korv::textKeepingValidUtf8 (text);
+    return juce::String::fromUTF8 (text.data(), (int) text.size());
 }
 
 std::string versionText (int version)

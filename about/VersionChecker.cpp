@@ -319,9 +319,9 @@ VersionChecker::Result VersionChecker::run (const VersionCheckConfig& config, co
             // What is no UTF-8 in the reply is dropped; the rest is text.
             texts = splitReply (korv::keepValidUtf8 (body));
 
-            const auto text = korv::textKeepingValidUtf8 (texts.version) + "\n"
-                              + korv::textKeepingValidUtf8 (texts.notice1) + "\n"
-                              + korv::textKeepingValidUtf8 (texts.notice2);
+            const auto text = juce::String::fromUTF8 (texts.version.data(), (int) texts.version.size()) + "\n"
+                              + juce::String::fromUTF8 (texts.notice1.data(), (int) texts.notice1.size()) + "\n"
+                              + juce::String::fromUTF8 (texts.notice2.data(), (int) texts.notice2.size());
 
             if (writable && cache.replaceWithText (text, false, false, "\r\n"))
                 cache.setLastModificationTime (now);

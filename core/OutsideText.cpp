@@ -86,12 +86,6 @@ std::string keepValidUtf8 (const std::string& bytes)
     return kept;
 }
 
-juce::String textKeepingValidUtf8 (const std::string& bytes)
-{
-    const auto kept = keepValidUtf8 (bytes);
-    return juce::String::fromUTF8 (kept.data(), (int) kept.size());
-}
-
 std::optional<juce::String> readOutsideTextFile (const juce::File& file, size_t maxBytes)
 {
     juce::MemoryBlock contents;

@@ -18,9 +18,6 @@ bool isValidUtf8 (const void* data, size_t numBytes);
 // The bytes with everything that is not part of a well-formed character dropped.
 std::string keepValidUtf8 (const std::string& bytes);
 
-// The same as JUCE text.
-juce::String textKeepingValidUtf8 (const std::string& bytes);
-
 // The text of a regular file of at most maxBytes (platform::readRegularFile's rules, so a link
 // to one is read as that file); nothing when it cannot be read, is not valid UTF-8 or holds a
 // zero byte, none of which a text file of ours ever is: a damaged file reads as a missing one.

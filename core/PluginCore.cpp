@@ -806,7 +806,6 @@ void PluginCore::handlePresetLoad (juce::XmlElement* element, bool fromHost)
             }
 
             setNotifyingHost (parameters, kParameter_GlobalUISize, guiSize);
-            takeFiniteValues();
 
             // What was kept across the load goes into the tree now, so that the load leaves
             // nothing to undo, as the load itself does not.

@@ -95,13 +95,16 @@ std::optional<std::string> whyNotReplaceable (const juce::File& target, bool& ex
 }
 } // namespace
 
+std::string inSentence (std::string message)
+{
+    if (message.size() > 1 && std::isupper ((unsigned char) message[0]) && std::islower ((unsigned char) message[1]))
+        message[0] = char (std::tolower ((unsigned char) message[0]));
+    return message;
+}
+
 std::string reasonFor (int errorNumber)
 {
-    std::string text = std::strerror (errorNumber);
-    // "No space left on device" reads as part of a sentence; "I/O error" keeps its capitals.
-    if (text.size() > 1 && std::isupper ((unsigned char) text[0]) && std::islower ((unsigned char) text[1]))
-        text[0] = char (std::tolower ((unsigned char) text[0]));
-    return text;
+    return inSentence (std::strerror (errorNumber));
 }
 
 bool sameFile (const juce::File& a, const juce::File& b)

@@ -14,7 +14,11 @@
 
 namespace korv::offline
 {
-// The system's reason for an errno, as words in a sentence ("no space left on device").
+// A system message as words in a sentence: "No space left on device" -> "no space left on
+// device"; "I/O error" keeps its capitals.
+std::string inSentence (std::string message);
+
+// The system's reason for an errno, in a sentence (see inSentence).
 std::string reasonFor (int errorNumber);
 
 // Whether two names lead to the same file; for names not both there yet, the same name in the

@@ -383,14 +383,6 @@ int runInfo (const Options& options)
     return fail (error);
 }
 
-// A system message as part of a sentence: "Read-only file system" -> "read-only file system".
-std::string sentenceCase (const juce::String& message)
-{
-    const bool word = message.length() > 1 && juce::CharacterFunctions::isUpperCase (message[0])
-                   && juce::CharacterFunctions::isLowerCase (message[1]);
-    return (word ? message.substring (0, 1).toLowerCase() + message.substring (1) : message).toStdString();
-}
-
 std::string decibelText (float gain)
 {
     const auto db = juce::Decibels::gainToDecibels (gain, -150.0f);
@@ -552,7 +544,7 @@ int runDemo (const Options& options)
     if (folder.exists() && ! folder.isDirectory())
         return fail ("the demo folder " + folderPath + " is not a folder");
     if (const auto made = folder.createDirectory(); made.failed())
-        return fail ("cannot create the folder " + folderPath + ": " + sentenceCase (made.getErrorMessage()));
+        return fail ("cannot create the folder " + folderPath + ": " + inSentence (made.getErrorMessage().toStdString()));
 
     // Every file the demo writes is checked before any is.
     const auto inputName = juce::String ("demo-input.wav");
