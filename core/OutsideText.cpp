@@ -39,6 +39,29 @@ size_t characterLength (const Byte* p, const Byte* end)
 
     return length;
 }
+
+// Walks the bytes, handing each well-formed character to `keep` and each other byte to `other`.
+template <typename Keep, typename Other>
+void walkCharacters (const std::string& bytes, Keep&& keep, Other&& other)
+{
+    auto* const begin = reinterpret_cast<const Byte*> (bytes.data());
+    auto* const end = begin + bytes.size();
+
+    for (auto* p = begin; p < end;)
+    {
+        const auto length = characterLength (p, end);
+
+        if (length == 0)
+        {
+            other (*p);
+            ++p;
+            continue;
+        }
+
+        keep (p, length);
+        p += length;
+    }
+}
 } // namespace
 
 bool isValidUtf8 (const void* data, size_t numBytes)
@@ -66,24 +89,33 @@ std::string keepValidUtf8 (const std::string& bytes)
 {
     std::string kept;
     kept.reserve (bytes.size());
-    auto* const begin = reinterpret_cast<const Byte*> (bytes.data());
-    auto* const end = begin + bytes.size();
-
-    for (auto* p = begin; p < end;)
-    {
-        const auto length = characterLength (p, end);
-
-        if (length == 0)
-        {
-            ++p;
-            continue;
-        }
-
-        kept.append (reinterpret_cast<const char*> (p), length);
-        p += length;
-    }
-
+    walkCharacters (
+        bytes, [&kept] (const Byte* p, size_t length) { kept.append (reinterpret_cast<const char*> (p), length); },
+        [] (Byte) {});
     return kept;
+}
+
+std::string escapeForDisplay (const std::string& bytes)
+{
+    std::string shown;
+    auto escape = [&shown] (Byte b)
+    {
+        static constexpr char digits[] = "0123456789ABCDEF";
+        shown += "\\x";
+        shown += digits[b >> 4];
+        shown += digits[b & 0x0f];
+    };
+    walkCharacters (
+        bytes,
+        [&] (const Byte* p, size_t length)
+        {
+            if (length == 1 && (*p < 0x20 || *p == 0x7f))
+                escape (*p);
+            else
+                shown.append (reinterpret_cast<const char*> (p), length);
+        },
+        escape);
+    return shown;
 }
 
 std::optional<juce::String> readOutsideTextFile (const juce::File& file, size_t maxBytes)

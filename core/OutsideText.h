@@ -18,6 +18,10 @@ bool isValidUtf8 (const void* data, size_t numBytes);
 // The bytes with everything that is not part of a well-formed character dropped.
 std::string keepValidUtf8 (const std::string& bytes);
 
+// The bytes as one printable line: well-formed characters as they are, every other byte and every
+// control character as \xNN ("a\xC0\xAFb"), so that a message shows what was given.
+std::string escapeForDisplay (const std::string& bytes);
+
 // The text of a regular file of at most maxBytes (platform::readRegularFile's rules, so a link
 // to one is read as that file); nothing when it cannot be read, is not valid UTF-8 or holds a
 // zero byte, none of which a text file of ours ever is: a damaged file reads as a missing one.

@@ -9,10 +9,13 @@
 #include "host/offline/OfflineRender.h"
 #include "host/offline/OutputFile.h"
 #include "host/offline/WavFile.h"
+#include "core/OutsideText.h"
 #include "modules/DravikFreeParameterIds.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstring>
 #include <iostream>
 #include <optional>
 #include <vector>
@@ -48,11 +51,12 @@ const char* const usageText =
     "--info lists the registration and the parameters with their defaults.\n"
     "\n"
     "options:\n"
-    "  --plugin LIBRARY   the plug-in library to load. By default the program loads the library\n"
-    "                     of the build it was made in, by that build's full path:\n"
+    "  --plugin LIBRARY   the plug-in library to load. The program needs the library its build\n"
+    "                     made, and loads it by that build's full path:\n"
     "                     " DRAVIK_DEFAULT_PLUGIN_PATH "\n"
-    "                     (the AAX folder of the build). A copy of the program elsewhere still\n"
-    "                     loads that file: give --plugin when the build has moved or gone\n"
+    "                     (the AAX folder of the build; not the LV2 or VST3 plug-in). A copy of\n"
+    "                     the program elsewhere still loads that file; when the build folder has\n"
+    "                     moved, give --plugin with the library's new place\n"
     "  --set ID=VALUE     set a parameter to a plain value (e.g. --set DravRozaz=0.8); repeatable\n"
     "  --bypass           turn the host's Master Bypass on\n"
     "  --block N          host block size in samples (default 1024)\n"
@@ -83,6 +87,7 @@ struct Options
     int blockSize = 1024;
     std::vector<std::pair<std::string, std::string>> sets;
     std::string stateIn, stateOut, outDir, editorSnapshot;
+    std::string outDirOption = "--demo";   // as spelt: --demo or --out-dir
     std::vector<std::string> files;
     std::vector<std::string> renderOptions;   // as given, for the checks of what goes together
     std::vector<std::string> fileOnlyOptions;
@@ -168,7 +173,10 @@ std::optional<Options> parse (int argc, char** argv, std::string& error)
             else if (arg == "--state-out")
                 options.stateOut = *v;
             else if (arg == "--out-dir" || arg == "--demo")
+            {
                 options.outDir = *v;
+                options.outDirOption = arg;
+            }
             else if (arg == "--editor-snapshot")
                 options.editorSnapshot = *v;
             else if (arg == "--set")
@@ -212,6 +220,19 @@ std::optional<Options> parse (int argc, char** argv, std::string& error)
               + " does not go with --info, which lists the plug-in at its defaults";
         return std::nullopt;
     }
+    // The picture takes the parameters' values and a place to go; anything else would be ignored.
+    if (! options.editorSnapshot.empty())
+    {
+        const auto unused = std::find_if (options.renderOptions.begin(), options.renderOptions.end(), [] (const std::string& given) {
+            return given != "--editor-snapshot" && given != "--set" && given != "--force";
+        });
+        if (unused != options.renderOptions.end() || ! options.files.empty())
+        {
+            error = (unused != options.renderOptions.end() ? *unused : std::string ("a file"))
+                  + " does not go with --editor-snapshot, which paints the editor (only --set and --force go with it)";
+            return std::nullopt;
+        }
+    }
     if (options.files.size() == 1 || options.files.size() > 2)
     {
         error = "give an input and an output WAV file, or none for the demo";
@@ -228,6 +249,42 @@ std::optional<Options> parse (int argc, char** argv, std::string& error)
         return std::nullopt;
     }
     return options;
+}
+
+// JUCE's strings decode a malformed sequence as some other character (the overlong C0 AF as '/'),
+// so a name that is not UTF-8 could lead to another file: such names are refused before anything
+// is read or written. A relative name is taken in the working folder, whose path must be text too.
+std::optional<std::string> whyANameIsNotText (const Options& options)
+{
+    const std::pair<std::string, const std::string*> names[] = {
+        { "the --plugin library", options.pluginGiven ? &options.pluginPath : nullptr },
+        { "the --state-in file", options.stateIn.empty() ? nullptr : &options.stateIn },
+        { "the --state-out file", options.stateOut.empty() ? nullptr : &options.stateOut },
+        { "the " + options.outDirOption + " folder", options.outDir.empty() ? nullptr : &options.outDir },
+        { "the --editor-snapshot file", options.editorSnapshot.empty() ? nullptr : &options.editorSnapshot },
+        { "the input file", options.files.size() > 0 ? &options.files[0] : nullptr },
+        { "the output file", options.files.size() > 1 ? &options.files[1] : nullptr },
+    };
+
+    bool anyRelative = options.files.empty() && options.outDir.empty() && options.editorSnapshot.empty() && ! options.info;
+    for (const auto& [what, name] : names)
+    {
+        if (name == nullptr)
+            continue;
+        if (! korv::isValidUtf8 (name->data(), name->size()))
+            return what + " name \"" + korv::escapeForDisplay (*name)
+                 + "\" is not valid UTF-8; the program takes only file and folder names that are";
+        anyRelative = anyRelative || name->empty() || name->front() != '/';
+    }
+
+    if (anyRelative)
+    {
+        char buffer[PATH_MAX];
+        if (const char* folder = ::getcwd (buffer, sizeof (buffer)); folder != nullptr && ! korv::isValidUtf8 (folder, std::strlen (folder)))
+            return "the working folder's path \"" + korv::escapeForDisplay (folder)
+                 + "\" is not valid UTF-8; give full paths, or run the program from another folder";
+    }
+    return std::nullopt;
 }
 
 std::string hexVersion (std::uint32_t version)
@@ -358,8 +415,8 @@ std::unique_ptr<OfflineSession> loadSession (const Options& options, std::string
 {
     auto session = OfflineSession::load (options.pluginPath, error);
     if (session == nullptr && ! options.pluginGiven)
-        error += " (this program loads the library of the build it was made in; give --plugin LIBRARY when that build"
-                 " has moved or gone)";
+        error += " (this program needs the library of the build it was made in; give --plugin LIBRARY when that"
+                 " build folder has moved)";
     return session;
 }
 
@@ -636,6 +693,9 @@ int main (int argc, char** argv)
         std::cout << programName << " " << DRAVIK_VERSION << "\n";
         return 0;
     }
+
+    if (const auto problem = whyANameIsNotText (*options))
+        return fail (*problem, exitUsage);
 
     if (options->info)
         return runInfo (*options);

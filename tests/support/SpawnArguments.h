@@ -12,11 +12,11 @@ namespace dravik::test
 class SpawnArguments
 {
 public:
-    explicit SpawnArguments (const juce::StringArray& arguments)
-    {
-        for (const auto& argument : arguments)
-            storage.push_back (argument.toStdString());
+    explicit SpawnArguments (const juce::StringArray& arguments) : SpawnArguments (bytesOf (arguments)) {}
 
+    // Bytes as given, for arguments that are no valid text (JUCE's strings would change them).
+    explicit SpawnArguments (std::vector<std::string> arguments) : storage (std::move (arguments))
+    {
         for (auto& argument : storage)
             pointers.push_back (argument.data());
 
@@ -27,6 +27,14 @@ public:
     char* const* list() const { return pointers.data(); }
 
 private:
+    static std::vector<std::string> bytesOf (const juce::StringArray& arguments)
+    {
+        std::vector<std::string> bytes;
+        for (const auto& argument : arguments)
+            bytes.push_back (argument.toStdString());
+        return bytes;
+    }
+
     std::vector<std::string> storage;
     std::vector<char*> pointers;
 };
