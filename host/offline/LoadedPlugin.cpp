@@ -16,6 +16,14 @@ bool resolve (void* handle, const char* name, Function& function, std::string& e
         error = std::string ("the library exports no ") + name;
     return function != nullptr;
 }
+
+// The plug-in as hosts of another format load it, from the same build: its missing entry points
+// would mean nothing to a user, so it is named for what it is, with the library to give instead.
+std::string anotherFormat (const std::string& path, const char* format)
+{
+    return path + " is the installed " + format + " plug-in, for hosts, not the library this program loads; give --plugin"
+         + " the Dravik-Free.so in the AAX folder of a build (this program's build made " DRAVIK_DEFAULT_PLUGIN_PATH ")";
+}
 } // namespace
 
 std::unique_ptr<LoadedPlugin> LoadedPlugin::load (const std::string& givenPath, std::string& error)
@@ -26,6 +34,11 @@ std::unique_ptr<LoadedPlugin> LoadedPlugin::load (const std::string& givenPath, 
     // would block the loader's open.
     const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (givenPath));
     const auto path = file.getFullPathName().toStdString();
+    if (file.isDirectory() && (file.hasFileExtension ("lv2") || file.hasFileExtension ("vst3")))
+    {
+        error = anotherFormat (path, file.hasFileExtension ("lv2") ? "LV2" : "VST3");
+        return {};
+    }
     if (const auto problem = whyNotARegularFile (file))
     {
         error = *problem == doesNotExist ? "no plug-in library at " + path : "the plug-in library " + path + " " + *problem;
@@ -46,6 +59,15 @@ std::unique_ptr<LoadedPlugin> LoadedPlugin::load (const std::string& givenPath, 
     }
 
     auto* p = plugin.get();
+    if (dlsym (p->handle, "ACFStartup") == nullptr)
+    {
+        if (dlsym (p->handle, "lv2_descriptor") != nullptr)
+            error = anotherFormat (path, "LV2");
+        else if (dlsym (p->handle, "GetPluginFactory") != nullptr)
+            error = anotherFormat (path, "VST3");
+        if (! error.empty())
+            return {};
+    }
     resolve (p->handle, "ACFStartup", p->startupEntry, error);
     resolve (p->handle, "ACFShutdown", p->shutdownEntry, error);
     resolve (p->handle, "ACFGetSDKVersion", p->versionEntry, error);
