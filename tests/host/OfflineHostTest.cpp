@@ -16,6 +16,7 @@
 #include <map>
 #include <optional>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -41,11 +42,10 @@ struct Run
 
 // The program's own exit status: JUCE's ChildProcess reports a program that a signal ended (the
 // out-of-memory killer under load, an abort) as exit code 0. With a time limit, a program still
-// running at its end is killed and the run marked late. The command's first entry is a full path.
-Run runCommand (const juce::StringArray& command, const juce::File& workingFolder, int timeLimitMs = 0)
+// running at its end is killed and the run marked late. The command's first entry is a full path;
+// the arguments and the working folder are bytes as given.
+Run runCommand (const SpawnArguments& argv, const std::string& workingFolder, int timeLimitMs = 0)
 {
-    const SpawnArguments argv (command);
-
     Run run;
     int pipeEnds[2];
     if (pipe2 (pipeEnds, O_CLOEXEC) != 0)
@@ -56,7 +56,7 @@ Run runCommand (const juce::StringArray& command, const juce::File& workingFolde
     posix_spawn_file_actions_adddup2 (&actions, pipeEnds[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2 (&actions, pipeEnds[1], STDERR_FILENO);
     // The program resolves relative paths against its working folder.
-    posix_spawn_file_actions_addchdir_np (&actions, workingFolder.getFullPathName().toRawUTF8());
+    posix_spawn_file_actions_addchdir_np (&actions, workingFolder.c_str());
     pid_t pid = 0;
     const bool started = posix_spawn (&pid, argv.program(), &actions, nullptr, argv.list(), environ) == 0;
     posix_spawn_file_actions_destroy (&actions);
@@ -109,6 +109,11 @@ Run runCommand (const juce::StringArray& command, const juce::File& workingFolde
         run.output << "(ended by signal " << WTERMSIG (status) << ")\n";
     }
     return run;
+}
+
+Run runCommand (const juce::StringArray& command, const juce::File& workingFolder, int timeLimitMs = 0)
+{
+    return runCommand (SpawnArguments (command), workingFolder.getFullPathName().toStdString(), timeLimitMs);
 }
 
 // The program with the library of this build.
@@ -712,6 +717,15 @@ TEST (OfflineHost, MistakesAndHostileFilesGetOneLineAndLeaveNoFileBehind)
         { "block twice", { "--block", "64", "--block", "128", "in.wav", "out.wav" }, "option --block is given twice" },
         { "plug-in twice", { "--plugin", DRAVIK_AAX_LIBRARY, "--info" }, "option --plugin is given twice" },
         { "demo folder twice", { "--demo", "a", "--out-dir", "b" }, "options --demo and --out-dir are one option, given twice" },
+        { "snapshot with files", { "--editor-snapshot", "s.png", "in.wav", "out.wav" }, "a file does not go with --editor-snapshot" },
+        { "snapshot with a state in", { "--editor-snapshot", "s.png", "--state-in", "junk.bin" }, "--state-in does not go with --editor-snapshot" },
+        { "snapshot with a state out", { "--state-out", "s.bin", "--editor-snapshot", "s.png" }, "--state-out does not go with --editor-snapshot" },
+        { "snapshot with --float", { "--editor-snapshot", "s.png", "--float" }, "--float does not go with --editor-snapshot" },
+        { "snapshot with --bypass", { "--editor-snapshot", "s.png", "--bypass" }, "--bypass does not go with --editor-snapshot" },
+        { "snapshot with --block", { "--editor-snapshot", "s.png", "--block", "64" }, "--block does not go with --editor-snapshot" },
+        { "snapshot with --keep-latency", { "--keep-latency", "--editor-snapshot", "s.png" }, "--keep-latency does not go with --editor-snapshot" },
+        { "snapshot with --progress", { "--editor-snapshot", "s.png", "--progress" }, "--progress does not go with --editor-snapshot" },
+        { "snapshot with a demo folder", { "--editor-snapshot", "s.png", "--demo", "d" }, "--demo does not go with --editor-snapshot" },
     };
 
     for (const auto& c : cases)
@@ -1330,8 +1344,144 @@ TEST (OfflineHost, APlugInPathThatIsNoLibraryIsNamedAsSuch)
         EXPECT_FALSE (run.output.contains ("No such file")) << run.output;
     }
 
+   #if defined(DRAVIK_LV2_LIBRARY) && defined(DRAVIK_VST3_LIBRARY)
+    // The installed plug-ins, library or bundle folder, are named as such, with the library to give.
+    const juce::File lv2 (DRAVIK_LV2_LIBRARY), vst3 (DRAVIK_VST3_LIBRARY);
+    const struct
+    {
+        juce::File given;
+        const char* format;
+    } installed[] = { { lv2, "LV2" }, { lv2.getParentDirectory(), "LV2" }, { vst3, "VST3" },
+                      { vst3.getParentDirectory().getParentDirectory().getParentDirectory(), "VST3" } };
+    for (const auto& c : installed)
+    {
+        SCOPED_TRACE (c.given.getFullPathName());
+        const auto run = runCommand ({ DRAVIK_OFFLINE_HOST, "--plugin", c.given.getFullPathName(), "--info" }, folder, 20000);
+        ASSERT_TRUE (run.finishedInTime);
+        EXPECT_EQ (run.exitCode, 1);
+        EXPECT_EQ (lines (run.output).size(), 1u) << run.output;
+        EXPECT_TRUE (run.output.contains (c.given.getFullPathName() + " is the installed " + c.format
+                                          + " plug-in, for hosts, not the library this program loads; give --plugin"))
+            << run.output;
+        EXPECT_TRUE (run.output.contains (juce::String (DRAVIK_AAX_LIBRARY) + ")")) << run.output;
+        EXPECT_FALSE (run.output.contains ("exports no")) << run.output;
+    }
+   #endif
+
     // Help says which library is loaded without --plugin: this build's, by its full path.
     const auto help = runCommand ({ DRAVIK_OFFLINE_HOST, "--help" }, folder);
     EXPECT_EQ (help.exitCode, 0);
     EXPECT_TRUE (help.output.contains (juce::String (DRAVIK_AAX_LIBRARY) + "\n")) << help.output;
+}
+
+namespace
+{
+// Every name in a folder, as bytes, hidden ones too.
+std::vector<std::string> rawNamesIn (const std::string& folder)
+{
+    std::vector<std::string> names;
+    if (DIR* entries = ::opendir (folder.c_str()))
+    {
+        while (const auto* entry = ::readdir (entries))
+            if (std::strcmp (entry->d_name, ".") != 0 && std::strcmp (entry->d_name, "..") != 0)
+                names.emplace_back (entry->d_name);
+        ::closedir (entries);
+    }
+    std::sort (names.begin(), names.end());
+    return names;
+}
+} // namespace
+
+TEST (OfflineHost, ANameThatIsNotUtf8IsRefusedBeforeAnythingIsTouched)
+{
+    // JUCE reads the overlong C0 AF as '/': unchecked, "zz<C0 AF>..<C0 AF>..<C0 AF>VICTIM.wav" in
+    // a sub-folder was the file VICTIM.wav one folder up.
+    const auto home = testHome().getFullPathName().toStdString();
+    const auto sub = home + "/sub";
+    ASSERT_TRUE (juce::File (sub + "/x").createDirectory());
+    writeWav (juce::File (sub + "/in.wav"), noise (2, 2000), 48000.0, 32);
+    writeWav (juce::File (sub + "/x/in.wav"), noise (2, 2000), 48000.0, 32);
+    ASSERT_EQ (runHost ({ "--state-out", "x/state.bin", "in.wav", "first.wav" }, juce::File (sub)).exitCode, 0);
+    ASSERT_TRUE (juce::File (home + "/VICTIM.wav").replaceWithText ("keep me"));
+
+    const std::string overlongSlash = "\xC0\xAF";
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string message;
+    } cases[] = {
+        { "output leading up and out", { "--force", "in.wav", "zz" + overlongSlash + ".." + overlongSlash + ".." + overlongSlash + "VICTIM.wav" },
+          R"(the output file name "zz\xC0\xAF..\xC0\xAF..\xC0\xAFVICTIM.wav" is not valid UTF-8)" },
+        { "output at the root", { "in.wav", overlongSlash + "x.wav" }, R"(the output file name "\xC0\xAFx.wav" is not valid UTF-8)" },
+        { "input in a folder", { "x" + overlongSlash + "in.wav", "out.wav" }, R"(the input file name "x\xC0\xAFin.wav" is not valid UTF-8)" },
+        { "state in", { "--state-in", "x" + overlongSlash + "state.bin", "in.wav", "out.wav" }, R"(the --state-in file name "x\xC0\xAFstate.bin")" },
+        { "state out, a surrogate", { "--state-out", "s\xED\xA0\x80.bin", "in.wav", "out.wav" }, R"(the --state-out file name "s\xED\xA0\x80.bin")" },
+        { "demo folder, a lone continuation byte", { "--demo", "d\x80" }, R"(the --demo folder name "d\x80")" },
+        { "demo folder by its other name, a cut sequence", { "--out-dir", "d\xE2\x82" }, R"(the --out-dir folder name "d\xE2\x82")" },
+        { "snapshot", { "--editor-snapshot", "p" + overlongSlash + ".png" }, R"(the --editor-snapshot file name "p\xC0\xAF.png")" },
+        { "plug-in, a byte never in UTF-8", { "--plugin", "lib\xFF.so", "--info" }, R"(the --plugin library name "lib\xFF.so")" },
+        { "a control character shown too", { "in.wav", "a\nb\xC0\xAF.wav" }, R"(the output file name "a\x0Ab\xC0\xAF.wav")" },
+    };
+
+    const std::vector<std::string> watched { "/", home, sub, sub + "/x" };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::vector<std::vector<std::string>> before;
+        for (const auto& folder : watched)
+            before.push_back (rawNamesIn (folder));
+
+        std::vector<std::string> command { DRAVIK_OFFLINE_HOST };
+        if (c.arguments.front() != "--plugin")
+            command.insert (command.end(), { "--plugin", DRAVIK_AAX_LIBRARY });
+        command.insert (command.end(), c.arguments.begin(), c.arguments.end());
+        const auto run = runCommand (SpawnArguments (command), sub, 20000);
+        ASSERT_TRUE (run.finishedInTime);
+        EXPECT_NE (run.exitCode, 0);
+        EXPECT_LT (run.exitCode, 128) << "killed by a signal";
+        EXPECT_EQ (lines (run.output).size(), 1u) << run.output;
+        EXPECT_TRUE (run.output.startsWith ("dravik-offline: ") && run.output.contains (c.message)) << run.output;
+        for (size_t i = 0; i < watched.size(); ++i)
+            EXPECT_EQ (rawNamesIn (watched[i]), before[i]) << watched[i];
+    }
+    EXPECT_EQ (juce::File (home + "/VICTIM.wav").loadFileAsString(), "keep me");
+}
+
+TEST (OfflineHost, ValidNamesWorkAndAWorkingFolderThatIsNotUtf8NeedsFullPaths)
+{
+    // Non-ASCII names, from two to four bytes a character, work as any other.
+    const auto home = testHome();
+    const auto folder = home.getChildFile (juce::CharPointer_UTF8 ("\xC3\x9C" "bung"));
+    ASSERT_TRUE (folder.createDirectory());
+    const juce::String input (juce::CharPointer_UTF8 ("dr\xC3\xB6hn \xE2\x9C\x93 \xF0\x9F\xA5\x81.wav"));
+    const juce::String state (juce::CharPointer_UTF8 ("zustand \xC3\xA9.bin"));
+    writeWav (folder.getChildFile (input), noise (2, 2000), 48000.0, 32);
+    auto run = runHost ({ "--set", "DravRozaz=0.8", "--state-out", state, input, juce::CharPointer_UTF8 ("sortie \xC3\xA9.wav") }, folder);
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    run = runHost ({ "--state-in", state, input, juce::CharPointer_UTF8 ("\xE5\x87\xBA.wav") }, folder);
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_EQ (readWav (folder.getChildFile (juce::CharPointer_UTF8 ("\xE5\x87\xBA.wav"))).audio.getNumSamples(), 2000);
+    EXPECT_EQ (readWav (folder.getChildFile (juce::CharPointer_UTF8 ("sortie \xC3\xA9.wav"))).audio.getNumSamples(), 2000);
+
+    // Run from a folder whose path JUCE would read as its parent: a relative name is refused,
+    // full paths still work.
+    const auto odd = home.getFullPathName().toStdString() + "/w\xC0\xAF..";
+    ASSERT_EQ (::mkdir (odd.c_str(), 0700), 0);
+    writeWav (home.getChildFile ("in.wav"), noise (2, 2000), 48000.0, 32);
+    const auto before = rawNamesIn (home.getFullPathName().toStdString());
+    const std::string host = DRAVIK_OFFLINE_HOST, library = DRAVIK_AAX_LIBRARY;
+    run = runCommand (SpawnArguments (std::vector<std::string> { host, "--plugin", library, home.getChildFile ("in.wav").getFullPathName().toStdString(), "out.wav" }), odd);
+    EXPECT_EQ (run.exitCode, 2);
+    EXPECT_EQ (lines (run.output).size(), 1u) << run.output;
+    EXPECT_TRUE (run.output.contains (R"(the working folder's path ")" + juce::String (home.getFullPathName()) + R"(/w\xC0\xAF.." is not valid UTF-8; give full paths)"))
+        << run.output;
+    EXPECT_EQ (rawNamesIn (home.getFullPathName().toStdString()), before);
+    EXPECT_TRUE (rawNamesIn (odd).empty());
+
+    const auto output = home.getChildFile ("full.wav");
+    run = runCommand (SpawnArguments (std::vector<std::string> { host, "--plugin", library, home.getChildFile ("in.wav").getFullPathName().toStdString(),
+                                        output.getFullPathName().toStdString() }), odd);
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_EQ (readWav (output).audio.getNumSamples(), 2000);
 }
