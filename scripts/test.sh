@@ -43,10 +43,27 @@ finish() {
     echo "Total: $passed passed, $failed failed"
 }
 
+# The tests' temporary files go to a private, empty folder; whatever a run leaves there fails it.
+scratch="$(mktemp -d "${TMPDIR:-/tmp}/dravik-tests.XXXXXX")"
+trap 'rm -rf "$scratch"' EXIT
+export TMPDIR="$scratch"
+# Lists what a run left in the private temporary folder and empties it; fails when there was any.
+left_behind() {
+    local left
+    left="$(cd "$scratch" && find . -mindepth 1 -maxdepth 2 | sort)"
+    if [ -n "$left" ]; then
+        echo "The $1 run left these in its temporary folder:"
+        echo "$left"
+        find "$scratch" -mindepth 1 -maxdepth 1 -exec rm -rf {} +
+        return 1
+    fi
+}
+
 status=0
 (cd "$build" && xvfb ctest --output-on-failure --parallel "$(nproc)" "$@") | tee "$build/ctest.log" || status=$?
 tally "$build/ctest.log"
 release="$result"
+left_behind "release build's" || status=1
 if [ "$status" -ne 0 ]; then
     finish "not run (the release build's tests failed)"
     exit "$status"
@@ -59,5 +76,6 @@ export LSAN_OPTIONS="suppressions=$root/tests/support/lsan.supp"
 (cd "$sanitized" && xvfb ctest --output-on-failure --parallel "$(nproc)" -L sanitized "$@") \
     | tee "$sanitized/ctest.log" || status=$?
 tally "$sanitized/ctest.log"
+left_behind "sanitizer build's" || status=1
 finish "$result"
 exit "$status"

@@ -2,10 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace dravik::test
 {
@@ -35,13 +43,8 @@ class FreshHomeListener : public ::testing::EmptyTestEventListener
 
     void OnTestEnd (const ::testing::TestInfo&) override
     {
-        // Folders made read-only by a test must not stop the clean-up.
-        for (const auto& entry : juce::RangedDirectoryIterator (currentHome, true, "*",
-                                                                juce::File::findFilesAndDirectories))
-            entry.getFile().setReadOnly (false);
-
-        currentHome.setReadOnly (false, true);
-        currentHome.deleteRecursively();
+        if (! removeTestFolder (currentHome))
+            ADD_FAILURE() << "the test home " << currentHome.getFullPathName() << " could not be removed";
     }
 };
 
@@ -59,6 +62,35 @@ Registration registration;
 
 juce::File testHome() { return currentHome; }
 juce::File testConfigHome() { return currentHome.getChildFile (".config"); }
+
+bool removeTestFolder (const juce::File& folder)
+{
+    // JUCE's recursive delete takes a socket for a folder (their modes share the folder bit) and
+    // leaves it, and every folder above it, behind. Links are looked at, never followed.
+    const std::function<bool (const std::string&)> remove = [&remove] (const std::string& path) {
+        struct stat info {};
+        if (::lstat (path.c_str(), &info) != 0)
+            return errno == ENOENT;
+        if (! S_ISDIR (info.st_mode))
+            return ::unlink (path.c_str()) == 0;
+
+        // A folder a test made read-only must not stop the clean-up.
+        ::chmod (path.c_str(), (info.st_mode & 07777) | S_IRWXU);
+        std::vector<std::string> names;
+        if (DIR* entries = ::opendir (path.c_str()))
+        {
+            while (const auto* entry = ::readdir (entries))
+                if (std::strcmp (entry->d_name, ".") != 0 && std::strcmp (entry->d_name, "..") != 0)
+                    names.emplace_back (entry->d_name);
+            ::closedir (entries);
+        }
+        bool removed = true;
+        for (const auto& name : names)
+            removed = remove (path + "/" + name) && removed;
+        return ::rmdir (path.c_str()) == 0 && removed;
+    };
+    return remove (folder.getFullPathName().toStdString());
+}
 
 juce::File artefactFolder()
 {

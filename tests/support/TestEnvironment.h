@@ -8,6 +8,10 @@ namespace dravik::test
 juce::File testHome();
 juce::File testConfigHome();
 
+// Removes a folder of the tests' own with everything in it: sockets, FIFOs and folders made
+// read-only too. Links are removed, never followed. False when anything is left.
+bool removeTestFolder (const juce::File& folder);
+
 // Where tests leave files for a person to look at (rendered images); not in the source tree.
 juce::File artefactFolder();
 
