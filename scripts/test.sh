@@ -45,7 +45,6 @@ finish() {
 
 # The tests' temporary files go to a private, empty folder; whatever a run leaves there fails it.
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/dravik-tests.XXXXXX")"
-trap 'rm -rf "$scratch"' EXIT
 export TMPDIR="$scratch"
 # Lists what a run left in the private temporary folder and empties it; fails when there was any.
 left_behind() {
@@ -58,6 +57,21 @@ left_behind() {
         return 1
     fi
 }
+
+# The virtual display's socket folder, when the runs made it: removed once its servers are gone.
+x_sockets=/tmp/.X11-unix
+x_sockets_were_there=false
+[ -e "$x_sockets" ] && x_sockets_were_there=true
+remove_x_sockets() {
+    if [ "$x_sockets_were_there" = false ]; then
+        for _ in 1 2 3 4 5 6 7 8 9 10; do
+            rmdir "$x_sockets" 2>/dev/null && return
+            sleep 0.2
+        done
+    fi
+    return 0
+}
+trap 'rm -rf "$scratch"; remove_x_sockets' EXIT
 
 status=0
 (cd "$build" && xvfb ctest --output-on-failure --parallel "$(nproc)" "$@") | tee "$build/ctest.log" || status=$?
