@@ -26,8 +26,8 @@ inline std::vector<char> stateChunk (const std::string& text) { return stateChun
 
 // Points HOME and XDG_CONFIG_HOME for the rest of the running test (and the programs it starts)
 // into a home folder whose name is an encoded surrogate (ED A0 80): bytes that are a file name but
-// no text. Returns the configuration folder, as the plug-in finds it.
-inline juce::File useHomeThatIsNoText()
+// no text.
+inline void useHomeThatIsNoText()
 {
     const auto home = testHome().getFullPathName().toStdString() + "/\xed\xa0\x80";
     const auto config = home + "/.config";
@@ -35,7 +35,6 @@ inline juce::File useHomeThatIsNoText()
     ::mkdir (config.c_str(), 0700);
     ::setenv ("HOME", home.c_str(), 1);
     ::setenv ("XDG_CONFIG_HOME", config.c_str(), 1);
-    return juce::File (juce::String::fromUTF8 (config.c_str()));
 }
 
 // States that set DravRozaz to 0.9, damaged in their root's preset location alone (`loads`: the
@@ -67,7 +66,7 @@ inline std::vector<DamagedState> damagedStates()
         { "an encoded surrogate", state (location ("\xed\xa0\x80")), true },
         { "a byte that is no UTF-8", state (location ("\xff")), true },
         { "a zero byte", state (location ("a" + zeroByte + "b")), true },
-        { "a sequence cut short", state (" PresetLocation=\"/home/\xc3\"") , true },
+        { "a sequence cut short", state (" PresetLocation=\"/home/\xc3\""), true },
         { "after another attribute", state (" version=\"2\"" + location ("&#0;")), true },
         { "a surrogate reference in a value", state (location ("ok"), "0.9&#55296;"), false },
         { "a reference to zero in another attribute", state (" other=\"&#0;\"" + location ("ok")), false },
