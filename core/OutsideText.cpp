@@ -85,6 +85,11 @@ bool isValidUtf8 (const void* data, size_t numBytes)
     return true;
 }
 
+bool isStorableText (const juce::String& text)
+{
+    return isValidUtf8 (text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+
 std::string keepValidUtf8 (const std::string& bytes)
 {
     std::string kept;

@@ -15,6 +15,11 @@ namespace korv
 // no overlong form, no surrogate, nothing past U+10FFFF. A zero byte counts as a character.
 bool isValidUtf8 (const void* data, size_t numBytes);
 
+// True when the text can go into a state, preset or preferences file and be read back: its bytes
+// are valid UTF-8. JUCE keeps a file name's bytes as the system gave them, so a folder named
+// ED A0 80 (an encoded surrogate) is written as "&#55296;", which the readers refuse whole.
+bool isStorableText (const juce::String& text);
+
 // The bytes with everything that is not part of a well-formed character dropped.
 std::string keepValidUtf8 (const std::string& bytes);
 

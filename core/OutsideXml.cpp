@@ -1,10 +1,12 @@
 #include "core/OutsideXml.h"
 
+#include "core/GlobalIds.h"
 #include "core/OutsideText.h"
 #include "platform/RegularFile.h"
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace korv
 {
@@ -62,6 +64,68 @@ public:
                     return false; // A declaration: a document type inside the content.
 
                 break;
+            }
+        }
+    }
+
+    // The span of the root element's attribute of that name, from the name to the closing quote.
+    // The value is taken to its closing quote whatever bytes it holds (JUCE's writing never puts
+    // the quote inside). False when the start tag holds no such attribute or breaks off before it.
+    bool findRootAttribute (const juce::String& name, const char*& from, const char*& to)
+    {
+        if (! skipMarkupBetweenItems() || p == end || *p != '<')
+            return false;
+
+        ++p;
+
+        if (p == end || ! isNameChar (*p))
+            return false;
+
+        while (p < end && isNameChar (*p))
+            ++p;
+
+        for (;;)
+        {
+            while (p < end && isSpace (*p))
+                ++p;
+
+            const auto* nameStart = p;
+
+            while (p < end && isNameChar (*p))
+                ++p;
+
+            const auto nameLength = (size_t) (p - nameStart);
+
+            if (nameLength == 0)
+                return false; // The tag's end, or something no attribute starts with.
+
+            while (p < end && isSpace (*p))
+                ++p;
+
+            if (p == end || *p != '=')
+                return false;
+
+            ++p;
+
+            while (p < end && isSpace (*p))
+                ++p;
+
+            if (p == end || (*p != '"' && *p != '\''))
+                return false;
+
+            const char quote = *p++;
+            const auto* closing = static_cast<const char*> (std::memchr (p, quote, (size_t) (end - p)));
+
+            if (closing == nullptr)
+                return false;
+
+            p = closing + 1;
+
+            if (nameLength == name.getNumBytesAsUTF8() && std::memcmp (nameStart, name.toRawUTF8(), nameLength) == 0)
+            {
+                from = nameStart;
+                to = p;
+                return true;
             }
         }
     }
@@ -330,6 +394,13 @@ private:
         return false; // The text ends inside an element.
     }
 };
+
+constexpr size_t byteOrderMarkBytes = 3;
+
+bool startsWithByteOrderMark (const char* text, size_t numBytes)
+{
+    return numBytes >= byteOrderMarkBytes && (Byte) text[0] == 0xef && (Byte) text[1] == 0xbb && (Byte) text[2] == 0xbf;
+}
 } // namespace
 
 std::unique_ptr<juce::XmlElement> parseOutsideXml (const void* data, size_t numBytes)
@@ -350,8 +421,8 @@ std::unique_ptr<juce::XmlElement> parseOutsideXml (const void* data, size_t numB
     auto* begin = reinterpret_cast<const Byte*> (text);
     auto* finish = begin + length;
 
-    if (length >= 3 && begin[0] == 0xef && begin[1] == 0xbb && begin[2] == 0xbf)
-        begin += 3;
+    if (startsWithByteOrderMark (text, length))
+        begin += byteOrderMarkBytes;
 
     if (! isValidUtf8 (begin, (size_t) (finish - begin)))
         return {};
@@ -368,6 +439,32 @@ std::unique_ptr<juce::XmlElement> parseOutsideXml (const void* data, size_t numB
 std::unique_ptr<juce::XmlElement> parseOutsideXml (const juce::String& text)
 {
     return parseOutsideXml (text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+
+std::unique_ptr<juce::XmlElement> parseStateXml (const void* data, size_t numBytes)
+{
+    if (auto xml = parseOutsideXml (data, numBytes))
+        return xml;
+
+    if (data == nullptr)
+        return {};
+
+    auto* text = static_cast<const char*> (data);
+
+    // No more is looked at, or kept, than a text that could pass: one byte past the cap, so
+    // that a text too long without the location stays too long.
+    const auto limit = maxOutsideXmlBytes + byteOrderMarkBytes + 1;
+    const auto length = juce::jmin (numBytes, limit);
+    const auto skipped = startsWithByteOrderMark (text, length) ? byteOrderMarkBytes : 0;
+    const char* from = nullptr;
+    const char* to = nullptr;
+
+    if (! PlainXmlScanner (text + skipped, length - skipped).findRootAttribute (kPresetLocation, from, to))
+        return {};
+
+    std::string cut (text, (size_t) (from - text));
+    cut.append (to, juce::jmin (numBytes - (size_t) (to - text), limit - cut.size()));
+    return parseOutsideXml (cut.data(), cut.size());
 }
 
 std::unique_ptr<juce::XmlElement> parseOutsideXmlFile (const juce::File& file, size_t maxBytes)

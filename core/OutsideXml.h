@@ -22,6 +22,12 @@ inline constexpr int maxOutsideXmlDepth = 32;
 std::unique_ptr<juce::XmlElement> parseOutsideXml (const void* text, size_t numBytes);
 std::unique_ptr<juce::XmlElement> parseOutsideXml (const juce::String& text);
 
+// A plug-in state. Read as above; when that refuses it, read once more without the root
+// element's preset location, so that a state whose location alone is no text (a folder name that
+// is no UTF-8, as earlier builds saved it, or a damaged one) still gives its values. Damage
+// anywhere else is refused as before.
+std::unique_ptr<juce::XmlElement> parseStateXml (const void* text, size_t numBytes);
+
 // The same for a file, read only when it is a regular file of at most maxBytes.
 std::unique_ptr<juce::XmlElement> parseOutsideXmlFile (const juce::File& file, size_t maxBytes = maxOutsideXmlBytes);
 

@@ -1,6 +1,7 @@
 #include "core/PluginCore.h"
 
 #include "core/GlobalIds.h"
+#include "core/OutsideText.h"
 #include "core/OutsideXml.h"
 
 #include <algorithm>
@@ -714,7 +715,16 @@ void PluginCore::handlePresetSave (juce::XmlElement* element, bool withLocation)
         element->addChildElement (xml.release());
 
     if (withLocation)
-        element->setAttribute (kPresetLocation, presetManager.getPresetPath());
+    {
+        // A location that is no text would make the whole state unreadable: it is left out, and
+        // the load then keeps the current location, as for an empty one.
+        const auto location = presetManager.getPresetPath();
+
+        if (isStorableText (location))
+            element->setAttribute (kPresetLocation, location);
+        else
+            element->removeAttribute (kPresetLocation);
+    }
 }
 
 juce::ValueTree PluginCore::savedParametersOffTreeThread()

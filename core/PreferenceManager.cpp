@@ -1,5 +1,6 @@
 #include "core/PreferenceManager.h"
 
+#include "core/OutsideText.h"
 #include "core/OutsideXml.h"
 #include "platform/ApplicationDataFolder.h"
 
@@ -141,6 +142,11 @@ double PreferenceManager::getPreference (juce::String key, double defaultValue)
 
 void PreferenceManager::store (const juce::String& key, const juce::var& value)
 {
+    // Text that is not storable (a path under a folder whose name is no UTF-8) would make the
+    // whole file unreadable, every other preference with it: such a value is not written.
+    if (! isStorableText (key) || ! isStorableText (value.toString()))
+        return;
+
     // Read the file first: a write must neither put back values another instance has since
     // replaced nor overwrite a file that is not a properties file.
     auto* current = reloadedSettings();

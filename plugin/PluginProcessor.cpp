@@ -117,9 +117,9 @@ void DravikAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void DravikAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    // Anything but a well-formed envelope around XML that passes the outside-XML checks restores
-    // nothing. The envelope is read here rather than by JUCE, whose reader would take the text
-    // with no checks at all.
+    // Anything but a well-formed envelope around a state that passes the outside-XML checks
+    // restores nothing. The envelope is read here rather than by JUCE, whose reader would take
+    // the text with no checks at all.
     std::unique_ptr<juce::XmlElement> element;
 
     if (data != nullptr && sizeInBytes > 8 && std::memcmp (data, "VC2!", 4) == 0)
@@ -128,7 +128,7 @@ void DravikAudioProcessor::setStateInformation (const void* data, int sizeInByte
         const auto storedLength = juce::ByteOrder::littleEndianInt (bytes + 4);
 
         if (storedLength > 0)
-            element = korv::parseOutsideXml (bytes + 8, juce::jmin ((size_t) storedLength, (size_t) sizeInBytes - 8));
+            element = korv::parseStateXml (bytes + 8, juce::jmin ((size_t) storedLength, (size_t) sizeInBytes - 8));
     }
 
     core.handlePresetLoad (element.get(), true);

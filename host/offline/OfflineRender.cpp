@@ -38,8 +38,8 @@ std::unique_ptr<juce::XmlElement> xmlOfState (const juce::MemoryBlock& chunk)
 {
     if (chunk.getSize() <= stateEnvelopeBytes)
         return {};
-    return korv::parseOutsideXml (static_cast<const char*> (chunk.getData()) + stateEnvelopeBytes,
-                                  chunk.getSize() - stateEnvelopeBytes);
+    return korv::parseStateXml (static_cast<const char*> (chunk.getData()) + stateEnvelopeBytes,
+                                chunk.getSize() - stateEnvelopeBytes);
 }
 
 // The same envelope around XML of the same root element.

@@ -2,6 +2,7 @@
 
 #include "host/HostDoubles.h"
 #include "support/SpawnArguments.h"
+#include "support/StateChunks.h"
 #include "support/TestEnvironment.h"
 #include "support/TestSignals.h"
 
@@ -501,12 +502,21 @@ TEST (OfflineHost, StateFilesCarryTheSettings)
     writeWav (folder.getChildFile ("in.wav"), input, 48000.0, 32);
 
     // Settings saved with one render and restored in the next give the same audio; a state at
-    // the defaults is a state like any other.
-    const juce::StringArray settings[] = { { "--set", "DravRozaz=0.9", "--set", "InputGain=3" }, {} };
-    for (const auto& setting : settings)
+    // the defaults is a state like any other, and so is one saved under a home folder whose name
+    // is no text (the preset location the state would hold lies there).
+    const juce::StringArray set { "--set", "DravRozaz=0.9", "--set", "InputGain=3" };
+    const struct
     {
-        SCOPED_TRACE (setting.isEmpty() ? "defaults" : setting.joinIntoString (" "));
-        auto arguments = setting;
+        juce::StringArray settings;
+        bool homeIsText;
+    } cases[] = { { set, true }, { {}, true }, { set, false }, { {}, false } };
+    for (const auto& c : cases)
+    {
+        if (! c.homeIsText)
+            useHomeThatIsNoText();
+        SCOPED_TRACE ((c.settings.isEmpty() ? "defaults" : c.settings.joinIntoString (" "))
+                      + (c.homeIsText ? "" : ", home folder that is no text"));
+        auto arguments = c.settings;
         arguments.addArray ({ "--force", "--state-out", "state.bin", "in.wav", "a.wav" });
         auto run = runHost (arguments, folder);
         ASSERT_EQ (run.exitCode, 0) << run.output;
@@ -566,6 +576,49 @@ TEST (OfflineHost, AStateOfThisPlugInIsTakenWhateverItHolds)
     EXPECT_EQ (run.exitCode, 1);
     EXPECT_TRUE (run.output.contains ("other.bin is no state of this plug-in")) << run.output;
     EXPECT_FALSE (folder.getChildFile ("c.wav").exists());
+}
+
+TEST (OfflineHost, AStateFileWhosePresetLocationAloneIsDamagedLoadsItsValues)
+{
+    const auto folder = testHome();
+    writeWav (folder.getChildFile ("in.wav"), noise (2, 2000), 48000.0, 32);
+    ASSERT_EQ (runHost ({ "--set", "DravRozaz=0.9", "in.wav", "expected.wav" }, folder).exitCode, 0);
+    const auto expected = readWav (folder.getChildFile ("expected.wav"));
+    const auto out = folder.getChildFile ("out.wav");
+    const auto writeState = [&] (const std::string& text) {
+        const auto bytes = stateChunk (text);
+        ASSERT_TRUE (folder.getChildFile ("state.bin").replaceWithData (bytes.data(), bytes.size()));
+        out.deleteFile();
+    };
+
+    for (const auto& c : damagedStates())
+    {
+        SCOPED_TRACE (c.name);
+        writeState (c.text);
+        const auto run = runHost ({ "--state-in", "state.bin", "in.wav", "out.wav" }, folder);
+        if (! c.loads)
+        {
+            EXPECT_EQ (run.exitCode, 1) << run.output;
+            EXPECT_TRUE (run.output.contains ("state.bin is no state of this plug-in")) << run.output;
+            EXPECT_FALSE (out.exists());
+            continue;
+        }
+        EXPECT_EQ (run.exitCode, 0) << run.output;
+        const auto got = readWav (out);
+        EXPECT_EQ (got.audio.getNumSamples(), expected.audio.getNumSamples());
+        float difference = 0.0f;
+        for (int ch = 0; ch < got.audio.getNumChannels(); ++ch)
+            for (int i = 0; i < juce::jmin (got.audio.getNumSamples(), expected.audio.getNumSamples()); ++i)
+                difference = juce::jmax (difference, std::abs (got.audio.getSample (ch, i) - expected.audio.getSample (ch, i)));
+        EXPECT_EQ (difference, 0.0f);
+    }
+
+    // At the defaults nothing changes, and the program's own look at the state takes it too.
+    writeState ("<Dravik PresetLocation=\"/home/&#55296;/x.kv\"><Parameters/></Dravik>");
+    const auto run = runHost ({ "--state-in", "state.bin", "in.wav", "out.wav" }, folder);
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (run.output.contains ("state.bin changes no parameter")) << run.output;
+    EXPECT_TRUE (out.existsAsFile());
 }
 
 TEST (OfflineHost, SettingsAreInForceFromTheFirstSample)

@@ -1,7 +1,10 @@
 #include "plugin/PluginProcessor.h"
 #include "core/GlobalIds.h"
+#include "core/OutsideText.h"
+#include "core/OutsideXml.h"
 #include "modules/DravikFreeParameterIds.h"
 #include "platform/ApplicationDataFolder.h"
+#include "support/StateChunks.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +23,8 @@
 
 namespace
 {
+using dravik::test::stateChunk;
+
 const juce::String declaration ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
 
 juce::File productFolder() { return korv::platform::productFolder ("Korvane", "Dravik"); }
@@ -68,17 +73,6 @@ double secondsToBuildAnInstance()
 {
     return secondsFor ([] { DravikAudioProcessor p; });
 }
-
-std::vector<char> chunk (const std::string& text, juce::uint32 storedLength)
-{
-    std::vector<char> bytes { 'V', 'C', '2', '!' };
-    for (int i = 0; i < 4; ++i)
-        bytes.push_back ((char) ((storedLength >> (8 * i)) & 0xff));
-    bytes.insert (bytes.end(), text.begin(), text.end());
-    return bytes;
-}
-
-std::vector<char> chunk (const std::string& text) { return chunk (text, (juce::uint32) text.size()); }
 
 // Text cases shared by the chunk and the preset file: whether each is taken, and the Rozaz value
 // it leaves (0.3 before; 0.5 is the default).
@@ -140,7 +134,7 @@ TEST (HostileInput, StateChunksReturnAtOnceAndChangeNothingTheyShouldNot)
         DravikAudioProcessor p;
         setRaw (p, "DravRozaz", 0.3f);
         const auto path = p.core.getPresetManager().getPresetPath();
-        const auto bytes = chunk (declaration.toStdString() + c.prolog + stateText (c.content));
+        const auto bytes = stateChunk (declaration.toStdString() + c.prolog + stateText (c.content));
 
         EXPECT_LT (secondsFor ([&] { p.setStateInformation (bytes.data(), (int) bytes.size()); }), 1.0) << c.name;
         EXPECT_FLOAT_EQ (raw (p, "DravRozaz"), c.rozaz) << c.name;
@@ -164,9 +158,51 @@ TEST (HostileInput, TruncatedUtf8AtTheEndOfAChunkIsRefused)
     EXPECT_FLOAT_EQ (raw (p, "DravRozaz"), 0.3f);
 
     // The same with a whole two-byte character is plain XML again (and names no parameter).
-    const auto whole = chunk (stateText (parametersNestedTo (4, "0.9")) + "\xc3\xa9");
+    const auto whole = stateChunk (stateText (parametersNestedTo (4, "0.9")) + "\xc3\xa9");
     p.setStateInformation (whole.data(), (int) whole.size());
     EXPECT_FLOAT_EQ (raw (p, "DravRozaz"), 0.9f);
+}
+
+TEST (HostileInput, AStateWhosePresetLocationAloneIsDamagedLoadsItsValuesWithoutIt)
+{
+    for (const auto& c : dravik::test::damagedStates())
+    {
+        DravikAudioProcessor p;
+        setRaw (p, korv::kParameter_DravRozaz, 0.3f);
+        const auto path = p.core.getPresetManager().getPresetPath();
+        const auto bytes = stateChunk (c.text);
+
+        p.setStateInformation (bytes.data(), (int) bytes.size());
+        EXPECT_FLOAT_EQ (raw (p, korv::kParameter_DravRozaz), c.loads ? 0.9f : 0.3f) << c.name;
+        EXPECT_EQ (p.core.getPresetManager().getPresetPath(), path) << c.name;
+    }
+}
+
+TEST (HostileInput, WhatIsSavedUnderAHomeFolderThatIsNoTextReadsBack)
+{
+    // Every path of the plug-in lies under it, the current preset's among them.
+    dravik::test::useHomeThatIsNoText();
+    DravikAudioProcessor source;
+    const auto location = source.core.getPresetManager().getPresetPath();
+    ASSERT_FALSE (korv::isValidUtf8 (location.toRawUTF8(), location.getNumBytesAsUTF8())) << location;
+
+    // The state passes the reader's checks as it is, and another instance takes its values.
+    setRaw (source, korv::kParameter_DravRozaz, 0.8f);
+    juce::MemoryBlock state;
+    source.getStateInformation (state);
+    ASSERT_GT (state.getSize(), 8u);
+    EXPECT_NE (korv::parseOutsideXml (static_cast<const char*> (state.getData()) + 8, state.getSize() - 8), nullptr);
+    DravikAudioProcessor restored;
+    restored.setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_FLOAT_EQ (raw (restored, korv::kParameter_DravRozaz), 0.8f);
+
+    // Made the default preset, the location is left out of the preferences file, which takes
+    // the next preference as before.
+    auto& preferences = source.core.getPreferenceManager();
+    source.core.getPresetManager().setCurrentPresetAsDefault();
+    preferences.setPreference ("GlobalUISize", 125.0);
+    EXPECT_EQ (preferences.getPreference ("GlobalUISize", 100.0), 125.0);
+    EXPECT_EQ (preferences.getPreference (korv::kDefaultPresetPreference, juce::String ("none")), "none");
 }
 
 TEST (HostileInput, PresetFilesReturnAtOnceAndLoadNothingTheyShouldNot)
@@ -221,7 +257,7 @@ TEST (HostileInput, PresetPathsThatAreNoRegularFileCountAsNoPreset)
 
         // As the preset location restored from a host's state, then read.
         setRaw (*p, "DravRozaz", 0.3f);
-        const auto state = chunk ("<Dravik PresetLocation=\"" + bad.getFullPathName().toStdString() + "\"/>");
+        const auto state = stateChunk ("<Dravik PresetLocation=\"" + bad.getFullPathName().toStdString() + "\"/>");
         p->setStateInformation (state.data(), (int) state.size());
         auto& presets = p->core.getPresetManager();
         EXPECT_EQ (presets.getPresetPath(), bad.getFullPathName()) << c.name;
@@ -322,7 +358,7 @@ TEST (HostileInput, AHugePresetLocationIsNoPathAndReturnsAtOnce)
     for (int i = 0; i < 300000; ++i)
         location += "./";
     DravikAudioProcessor p;
-    const auto bytes = chunk ("<Dravik PresetLocation=\"" + location + "x.kv\"/>");
+    const auto bytes = stateChunk ("<Dravik PresetLocation=\"" + location + "x.kv\"/>");
     EXPECT_LT (secondsFor ([&] { p.setStateInformation (bytes.data(), (int) bytes.size()); }), 1.0);
     EXPECT_EQ (p.core.getPresetManager().getPresetPath(), "");
 }
