@@ -1126,16 +1126,6 @@ TEST (OfflineHost, ALinkIsReplacedItselfAndNeverWrittenThrough)
 
 namespace
 {
-// Every name in a folder, hidden ones too: temporary files are hidden.
-juce::StringArray allNamesIn (const juce::File& folder)
-{
-    juce::StringArray names;
-    for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
-        names.add (f.getFileName());
-    names.sort (false);
-    return names;
-}
-
 struct FailedWrite
 {
     const char* name;

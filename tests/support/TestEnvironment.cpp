@@ -60,6 +60,15 @@ Registration registration;
 juce::File testHome() { return currentHome; }
 juce::File testConfigHome() { return currentHome.getChildFile (".config"); }
 
+juce::StringArray allNamesIn (const juce::File& folder)
+{
+    juce::StringArray names;
+    for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+        names.add (f.getFileName());
+    names.sort (false);
+    return names;
+}
+
 juce::File artefactFolder()
 {
    #ifdef DRAVIK_TEST_ARTEFACTS

@@ -8,6 +8,9 @@ namespace dravik::test
 juce::File testHome();
 juce::File testConfigHome();
 
+// Every name in a folder, sorted, hidden ones too: temporary files and backups are hidden.
+juce::StringArray allNamesIn (const juce::File& folder);
+
 // Where tests leave files for a person to look at (rendered images); not in the source tree.
 juce::File artefactFolder();
 
