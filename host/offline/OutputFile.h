@@ -53,6 +53,7 @@ private:
 };
 
 // Puts written files in place, all or none: what a target held before comes back when a later
-// one cannot be put in place. Each target is looked at again first (see checkOutputPath).
+// one cannot be put in place. Each target is looked at again first (see checkOutputPath), and its
+// name holds the old file or the new one at every instant.
 bool putInPlace (const std::vector<NewFile*>& files, bool force, std::string& error);
 } // namespace korv::offline
