@@ -1,5 +1,6 @@
 #include "host/offline/OutputFile.h"
 
+#include "host/offline/Interruption.h"
 #include "host/offline/OutsideFile.h"
 
 #include <cctype>
@@ -43,6 +44,9 @@ public:
 
     bool write (const void* data, size_t numBytes) override
     {
+        // A signal stops the file between two writes.
+        if (failure == 0 && interruption() != 0)
+            failure = EINTR;
         auto* bytes = static_cast<const char*> (data);
         while (failure == 0 && numBytes > 0)
         {
@@ -206,6 +210,13 @@ bool NewFile::write (const std::function<bool (juce::OutputStream&, std::string&
 
 bool putInPlace (const std::vector<NewFile*>& files, bool force, std::string& error)
 {
+    // From here on a signal waits: the set goes in place whole, or what it replaced comes back.
+    if (const auto signal = interruption())
+    {
+        error = "interrupted by " + signalName (signal);
+        return false;
+    }
+
     struct Step
     {
         NewFile* file;
