@@ -259,7 +259,7 @@ bool OfflineSession::saveState (juce::MemoryBlock& chunk, std::string& error)
 }
 
 bool OfflineSession::render (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output, int blockSize,
-                             bool compensateLatency, const std::function<void (double)>& progress, std::string& error)
+                             bool compensateLatency, const std::function<bool (double)>& progress, std::string& error)
 {
     const int channels = input.getNumChannels();
     const int length = input.getNumSamples();
@@ -315,8 +315,11 @@ bool OfflineSession::render (const juce::AudioBuffer<float>& input, juce::AudioB
             for (int ch = 0; ch < channels; ++ch)
                 output.copyFrom (ch, int (first - latency), processed, ch, int (first - start), int (end - first));
 
-        if (progress)
-            progress (double (end) / double (total));
+        if (progress && ! progress (double (end) / double (total)))
+        {
+            error = "the render was stopped";
+            return false;
+        }
     }
     return true;
 }

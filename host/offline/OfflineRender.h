@@ -45,9 +45,10 @@ public:
     // the settings hold from there on. With the latency compensated, the first `latency`
     // samples the plug-in gives are dropped and silence follows the input until its tail is
     // out, so the output lines up with the input sample for sample. Otherwise the output is the
-    // plug-in's stream as it comes, `latency` samples late.
+    // plug-in's stream as it comes, `latency` samples late. `progress` is told the fraction done
+    // after each block; when it returns false the render stops there and fails.
     bool render (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output, int blockSize,
-                 bool compensateLatency, const std::function<void (double)>& progress, std::string& error);
+                 bool compensateLatency, const std::function<bool (double)>& progress, std::string& error);
 
     // For each published parameter: whether moving it away from its default changes what the
     // plug-in makes of a drum loop at this channel count (measured on fresh instances).

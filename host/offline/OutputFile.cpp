@@ -1,5 +1,6 @@
 #include "host/offline/OutputFile.h"
 
+#include "host/offline/Interruption.h"
 #include "host/offline/OutsideFile.h"
 
 #include <cctype>
@@ -43,6 +44,9 @@ public:
 
     bool write (const void* data, size_t numBytes) override
     {
+        // A signal stops the file between two writes.
+        if (failure == 0 && interruption() != 0)
+            failure = EINTR;
         auto* bytes = static_cast<const char*> (data);
         while (failure == 0 && numBytes > 0)
         {
@@ -65,6 +69,23 @@ private:
     int descriptor;
     juce::int64 position = 0;
 };
+
+const char* path (const juce::File& file)
+{
+    return file.getFullPathName().toRawUTF8();
+}
+
+// Swaps two names' entries in one step: 0, or the errno.
+int exchange (const juce::File& a, const juce::File& b)
+{
+    return ::renameat2 (AT_FDCWD, path (a), AT_FDCWD, path (b), RENAME_EXCHANGE) == 0 ? 0 : errno;
+}
+
+// The file system, or the kernel, does not do what a renameat2 flag asks.
+bool unsupported (int errorNumber)
+{
+    return errorNumber == EINVAL || errorNumber == ENOSYS || errorNumber == EOPNOTSUPP;
+}
 
 std::string cannotWrite (const juce::File& target, int errorNumber)
 {
@@ -189,56 +210,130 @@ bool NewFile::write (const std::function<bool (juce::OutputStream&, std::string&
 
 bool putInPlace (const std::vector<NewFile*>& files, bool force, std::string& error)
 {
+    // From here on a signal waits: the set goes in place whole, or what it replaced comes back.
+    if (const auto signal = interruption())
+    {
+        error = "interrupted by " + signalName (signal);
+        return false;
+    }
+
     struct Step
     {
-        juce::File target, backup;
-        bool placed = false;
+        NewFile* file;
+        juce::File previous;   // where the target's old entry waits until the set is complete
+        bool swapped = false;  // previous is the temporary name, the entries exchanged
     };
     std::vector<Step> steps;
+    // Each target gets its old entry back in one step, so its name never goes empty.
     auto fail = [&] (const std::string& message) {
-        for (auto step = steps.rbegin(); step != steps.rend(); ++step)
-        {
-            if (step->placed)
-                ::unlink (step->target.getFullPathName().toRawUTF8());
-            if (step->backup != juce::File())
-                std::rename (step->backup.getFullPathName().toRawUTF8(), step->target.getFullPathName().toRawUTF8());
-        }
         for (auto* file : files)
             file->placed = false;
+        for (auto step = steps.rbegin(); step != steps.rend(); ++step)
+        {
+            const auto* target = path (step->file->targetFile);
+            if (step->previous == juce::File())
+                ::unlink (target);
+            else if (step->swapped)
+            {
+                // Whatever it is goes back as it was; should that fail, it stays under the hidden name.
+                if (exchange (step->previous, step->file->targetFile) != 0)
+                    step->file->placed = true;
+            }
+            else
+                std::rename (path (step->previous), target);
+        }
         error = message;
         return false;
     };
 
-    for (auto* file : files)
+    for (size_t i = 0; i < files.size(); ++i)
     {
+        auto* file = files[i];
         jassert (file->written);
         const auto& target = file->targetFile;
-        const auto path = target.getFullPathName().toStdString();
+        const auto& temporary = file->temporaryFile;
+        const auto name = target.getFullPathName().toStdString();
 
         // Looked at again: something else may have been put there while the audio was rendered.
         bool exists = false;
         if (const auto problem = whyNotReplaceable (target, exists))
-            return fail (path + " " + *problem);
+            return fail (name + " " + *problem);
         if (exists && ! force)
-            return fail (path + " exists; give --force to replace it");
+            return fail (name + " exists; give --force to replace it");
 
-        Step step { target, {}, false };
-        if (exists)
+        // The entries trade places in one step, and what the name held is looked at once it has
+        // left it, where it can still go back whole: a FIFO or device put there at the last
+        // moment is never lost.
+        int failure = exchange (temporary, target);
+        if (failure == 0)
         {
-            step.backup = target.getSiblingFile ("." + target.getFileName() + ".previous").getNonexistentSibling (false);
-            if (std::rename (path.c_str(), step.backup.getFullPathName().toRawUTF8()) != 0)
-                return fail ("cannot replace " + path + ": " + reasonFor (errno));
+            steps.push_back ({ file, temporary, true });
+            file->placed = true;
+            bool stillThere = false;
+            if (const auto problem = whyNotReplaceable (temporary, stillThere))
+                return fail (name + " " + *problem);
+            if (! force)
+                return fail (name + " exists; give --force to replace it");
+            continue;
         }
-        steps.push_back (step);
-        if (std::rename (file->temporaryFile.getFullPathName().toRawUTF8(), path.c_str()) != 0)
+
+        if (failure == ENOENT)
+        {
+            // Nothing there: one that appears meanwhile is not replaced either.
+            failure = ::renameat2 (AT_FDCWD, path (temporary), AT_FDCWD, path (target), RENAME_NOREPLACE) == 0 ? 0 : errno;
+            if (failure == EEXIST)
+                return fail (force ? name + " appeared while the new file was written; nothing was replaced"
+                                   : name + " exists; give --force to replace it");
+            if (failure != 0 && ! unsupported (failure))
+                return fail (cannotWrite (target, failure));
+            if (failure != 0 && std::rename (path (temporary), path (target)) != 0)
+                return fail (cannotWrite (target, errno));
+            steps.push_back ({ file, {}, false });
+            file->placed = true;
+            continue;
+        }
+        if (! unsupported (failure))
+            return fail ("cannot replace " + name + ": " + reasonFor (failure));
+
+        // A file system that cannot exchange (NFS, many FUSE ones) keeps the old file under a
+        // second name; the target's name holds it until the new file is renamed over it.
+        const auto backup = target.getSiblingFile ("." + target.getFileName() + ".previous").getNonexistentSibling (false);
+        if (::linkat (AT_FDCWD, path (target), AT_FDCWD, path (backup), 0) == 0)
+        {
+            // The second name shows what the first held; it must hold it still.
+            struct stat atTarget {}, atBackup {};
+            bool stillThere = false;
+            auto problem = whyNotReplaceable (backup, stillThere);
+            if (! problem
+                && (::lstat (path (target), &atTarget) != 0 || ::lstat (path (backup), &atBackup) != 0
+                    || atTarget.st_ino != atBackup.st_ino || atTarget.st_dev != atBackup.st_dev))
+                problem = "changed while it was being replaced";
+            if (! problem && std::rename (path (temporary), path (target)) != 0)
+                problem = "could not be replaced: " + reasonFor (errno);
+            if (problem)
+            {
+                ::unlink (path (backup));
+                return fail (name + " " + *problem);
+            }
+            steps.push_back ({ file, backup, false });
+            file->placed = true;
+            continue;
+        }
+
+        // Nor a second name (FAT): only the last file of the set may be replaced, by a rename
+        // alone, as no later one can fail and ask for the old file back.
+        const int linkFailure = errno;
+        if (i + 1 < files.size())
+            return fail ("cannot replace " + name + " together with the other files: the old file cannot be kept under a second name ("
+                         + reasonFor (linkFailure) + "); remove it first");
+        if (std::rename (path (temporary), path (target)) != 0)
             return fail (cannotWrite (target, errno));
-        steps.back().placed = true;
         file->placed = true;
     }
 
     for (const auto& step : steps)
-        if (step.backup != juce::File())
-            ::unlink (step.backup.getFullPathName().toRawUTF8());
+        if (step.previous != juce::File())
+            ::unlink (path (step.previous));
     return true;
 }
 } // namespace korv::offline

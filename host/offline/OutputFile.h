@@ -42,7 +42,8 @@ public:
     const juce::File& target() const noexcept { return targetFile; }
 
     // Fills the temporary file through `writer`. An error the writer gives is passed on; a
-    // failing write gives "cannot write TARGET: reason".
+    // failing write gives "cannot write TARGET: reason". A signal (see Interruption.h) fails the
+    // next write.
     bool write (const std::function<bool (juce::OutputStream&, std::string& error)>& writer, std::string& error);
 
 private:
@@ -53,6 +54,8 @@ private:
 };
 
 // Puts written files in place, all or none: what a target held before comes back when a later
-// one cannot be put in place. Each target is looked at again first (see checkOutputPath).
+// one cannot be put in place. Each target is looked at again first (see checkOutputPath), and its
+// name holds the old file or the new one at every instant. After a signal (see Interruption.h)
+// nothing is begun; once begun, it is finished or undone before a signal is heeded.
 bool putInPlace (const std::vector<NewFile*>& files, bool force, std::string& error);
 } // namespace korv::offline

@@ -6,6 +6,7 @@
 #include "host/aax/StemFormats.h"
 #include "host/offline/DemoSignal.h"
 #include "host/offline/EditorSnapshot.h"
+#include "host/offline/Interruption.h"
 #include "host/offline/OfflineRender.h"
 #include "host/offline/OutputFile.h"
 #include "host/offline/WavFile.h"
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -95,8 +97,21 @@ struct Options
 
 int fail (const std::string& message, int code = exitFailure)
 {
+    // What fails after a signal fails because of it (the program stops at its next safe point,
+    // see Interruption.h): the signal is what the user is told, and the shell's code for it.
+    if (const auto signal = interruption())
+    {
+        std::cerr << programName << ": interrupted (" << signalName (signal) << "); nothing was replaced" << std::endl;
+        return 128 + signal;
+    }
     std::cerr << programName << ": " << message << std::endl;
     return code;
+}
+
+// For the render's progress: whether to go on.
+bool notInterrupted()
+{
+    return interruption() == 0;
 }
 
 void warn (const std::string& message)
@@ -520,13 +535,16 @@ int runFile (const Options& options)
     output.sampleRate = layout.sampleRate;
     output.bitsPerSample = options.floatOutput ? 32 : layout.bitsPerSample;
     output.isFloat = options.floatOutput || layout.isFloat;
+    bool rendered = false;
     {
+        // The bar's line is ended before anything else is said.
         const bool longFile = input.audio.getNumSamples() > layout.sampleRate * progressThresholdSeconds;
         ProgressBar bar (options.forceProgress || (longFile && ::isatty (STDERR_FILENO) != 0));
-        if (! session->render (input.audio, output.audio, options.blockSize, ! options.keepLatency,
-                               [&bar] (double fraction) { bar.update (fraction); }, error))
-            return fail (error);
+        rendered = session->render (input.audio, output.audio, options.blockSize, ! options.keepLatency,
+                                    [&bar] (double fraction) { bar.update (fraction); return notInterrupted(); }, error);
     }
+    if (! rendered)
+        return fail (error);
 
     juce::MemoryBlock state;
     if (stateFile != juce::File() && ! session->saveState (state, error))
@@ -613,14 +631,16 @@ int runDemo (const Options& options)
         if (auto problem = checkOutputPath (folder.getChildFile (name), "demo file", options.force))
             return fail (*problem);
 
+    // The files are put in place together at the end, all or none, so that a failure or a
+    // signal half way leaves the folder as it was.
     std::string error;
+    std::vector<std::unique_ptr<NewFile>> demoFiles;
     auto writeDemoFile = [&] (const juce::String& name, const juce::AudioBuffer<float>& audio) {
-        NewFile file (folder.getChildFile (name));
+        demoFiles.push_back (std::make_unique<NewFile> (folder.getChildFile (name)));
         WavWriteResult written;
-        return file.write ([&] (juce::OutputStream& out, std::string& problem) {
-                   return writeWav (out, audio, sampleRate, 32, true, written, problem);
-               }, error)
-            && putInPlace ({ &file }, options.force, error);
+        return demoFiles.back()->write ([&] (juce::OutputStream& out, std::string& problem) {
+            return writeWav (out, audio, sampleRate, 32, true, written, problem);
+        }, error);
     };
 
     const auto dry = makeDemoDrumLoop (sampleRate, seconds, 2);
@@ -660,7 +680,7 @@ int runDemo (const Options& options)
             return fail (error);
 
         juce::AudioBuffer<float> wet;
-        if (! session->render (dry, wet, options.blockSize, ! options.keepLatency, {}, error))
+        if (! session->render (dry, wet, options.blockSize, ! options.keepLatency, [] (double) { return notInterrupted(); }, error))
             return fail (error);
 
         const auto name = renderName (rozaz);
@@ -669,6 +689,12 @@ int runDemo (const Options& options)
 
         row (juce::String (rozaz, 2), name, measureLevels (wet), juce::String (session->instance().latencySamples()));
     }
+
+    std::vector<NewFile*> files;
+    for (const auto& file : demoFiles)
+        files.push_back (file.get());
+    if (! putInPlace (files, options.force, error))
+        return fail (error);
     std::cout << "\nThe files are 32-bit float; the latency is " << (options.keepLatency ? "kept" : "compensated") << ".\n";
     if (anyOverFullScale)
         std::cout << "* peak above full scale (0 dBFS): a 16- or 24-bit file of this render would clip.\n";
@@ -699,6 +725,9 @@ int main (int argc, char** argv)
 
     if (options->info)
         return runInfo (*options);
+
+    // The modes that write files stop at a safe point on a signal and clean up after themselves.
+    catchInterruptions();
     if (! options->editorSnapshot.empty())
         return runEditorSnapshot (*options);
     if (options->files.empty())

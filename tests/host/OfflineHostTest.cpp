@@ -41,12 +41,27 @@ struct Run
     bool finishedInTime = true;
 };
 
+// Called about every millisecond while the program runs, with its process and its output so far.
+using Watch = std::function<void (pid_t, const juce::String&)>;
+
 // The program's own exit status: JUCE's ChildProcess reports a program that a signal ended (the
 // out-of-memory killer under load, an abort) as exit code 0. With a time limit, a program still
 // running at its end is killed and the run marked late. The command's first entry is a full path;
 // the arguments and the working folder are bytes as given.
-Run runCommand (const SpawnArguments& argv, const std::string& workingFolder, int timeLimitMs = 0)
+Run runCommand (const SpawnArguments& argv, const std::string& workingFolder, int timeLimitMs = 0, const Watch& watch = {})
 {
+    // The program starts as from a shell, whatever this process ignores or blocks.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init (&attributes);
+    sigset_t none, interruptions;
+    sigemptyset (&none);
+    sigemptyset (&interruptions);
+    for (const int signal : { SIGINT, SIGTERM, SIGHUP })
+        sigaddset (&interruptions, signal);
+    posix_spawnattr_setsigmask (&attributes, &none);
+    posix_spawnattr_setsigdefault (&attributes, &interruptions);
+    posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
     Run run;
     int pipeEnds[2];
     if (pipe2 (pipeEnds, O_CLOEXEC) != 0)
@@ -59,8 +74,9 @@ Run runCommand (const SpawnArguments& argv, const std::string& workingFolder, in
     // The program resolves relative paths against its working folder.
     posix_spawn_file_actions_addchdir_np (&actions, workingFolder.c_str());
     pid_t pid = 0;
-    const bool started = posix_spawn (&pid, argv.program(), &actions, nullptr, argv.list(), environ) == 0;
+    const bool started = posix_spawn (&pid, argv.program(), &actions, &attributes, argv.list(), environ) == 0;
     posix_spawn_file_actions_destroy (&actions);
+    posix_spawnattr_destroy (&attributes);
     close (pipeEnds[1]);
     if (! started)
     {
@@ -72,13 +88,18 @@ Run runCommand (const SpawnArguments& argv, const std::string& workingFolder, in
     juce::MemoryOutputStream output;
     for (char buffer[4096];;)
     {
-        if (timeLimitMs > 0)
+        if (timeLimitMs > 0 || watch)
         {
-            const auto left = deadline - juce::Time::getMillisecondCounterHiRes();
+            const auto left = timeLimitMs > 0 ? deadline - juce::Time::getMillisecondCounterHiRes() : 1.0e9;
             pollfd readable { pipeEnds[0], POLLIN, 0 };
-            const auto ready = left > 0 ? poll (&readable, 1, int (left) + 1) : 0;
+            const auto ready = left > 0 ? poll (&readable, 1, watch ? 1 : int (left) + 1) : 0;
             if (ready < 0 && errno == EINTR)
                 continue;
+            if (ready == 0 && watch && left > 0)
+            {
+                watch (pid, output.toString());
+                continue;
+            }
             if (ready <= 0)
             {
                 run.finishedInTime = false;
@@ -91,6 +112,8 @@ Run runCommand (const SpawnArguments& argv, const std::string& workingFolder, in
             output.write (buffer, size_t (n));
         else if (n == 0 || errno != EINTR)
             break;
+        if (watch)
+            watch (pid, output.toString());
     }
     close (pipeEnds[0]);
 
@@ -112,17 +135,17 @@ Run runCommand (const SpawnArguments& argv, const std::string& workingFolder, in
     return run;
 }
 
-Run runCommand (const juce::StringArray& command, const juce::File& workingFolder, int timeLimitMs = 0)
+Run runCommand (const juce::StringArray& command, const juce::File& workingFolder, int timeLimitMs = 0, const Watch& watch = {})
 {
-    return runCommand (SpawnArguments (command), workingFolder.getFullPathName().toStdString(), timeLimitMs);
+    return runCommand (SpawnArguments (command), workingFolder.getFullPathName().toStdString(), timeLimitMs, watch);
 }
 
 // The program with the library of this build.
-Run runHost (const juce::StringArray& arguments, const juce::File& workingFolder, int timeLimitMs = 0)
+Run runHost (const juce::StringArray& arguments, const juce::File& workingFolder, int timeLimitMs = 0, const Watch& watch = {})
 {
     juce::StringArray command { DRAVIK_OFFLINE_HOST, "--plugin", DRAVIK_AAX_LIBRARY };
     command.addArray (arguments);
-    return runCommand (command, workingFolder, timeLimitMs);
+    return runCommand (command, workingFolder, timeLimitMs, watch);
 }
 
 void writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double rate, int bits)
@@ -1193,16 +1216,6 @@ TEST (OfflineHost, ALinkIsReplacedItselfAndNeverWrittenThrough)
 
 namespace
 {
-// Every name in a folder, hidden ones too: temporary files are hidden.
-juce::StringArray allNamesIn (const juce::File& folder)
-{
-    juce::StringArray names;
-    for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
-        names.add (f.getFileName());
-    names.sort (false);
-    return names;
-}
-
 struct FailedWrite
 {
     const char* name;
@@ -1425,6 +1438,72 @@ TEST (OfflineHost, APlugInPathThatIsNoLibraryIsNamedAsSuch)
     const auto help = runCommand ({ DRAVIK_OFFLINE_HOST, "--help" }, folder);
     EXPECT_EQ (help.exitCode, 0);
     EXPECT_TRUE (help.output.contains (juce::String (DRAVIK_AAX_LIBRARY) + "\n")) << help.output;
+}
+
+TEST (OfflineHost, ASignalReplacesNothingAndLeavesNoTemporaryFile)
+{
+    // Three minutes of stereo float to write: long enough that a watch catches the program at it.
+    const auto folder = testHome().getChildFile ("work");
+    const auto demo = folder.getChildFile ("demo");
+    ASSERT_TRUE (demo.createDirectory());
+    writeWav (folder.getChildFile ("long.wav"), noise (2, 48000 * 180, 8), 48000.0, 16);
+    const auto out = folder.getChildFile ("out.wav"), state = folder.getChildFile ("state.bin");
+    std::vector<juce::File> olds { out, state };
+    for (const auto* name : { "demo-input.wav", "demo-rozaz-0.00.wav", "demo-rozaz-0.25.wav", "demo-rozaz-0.50.wav",
+                              "demo-rozaz-0.75.wav", "demo-rozaz-1.00.wav" })
+        olds.push_back (demo.getChildFile (name));
+
+    const juce::StringArray render { "--force", "--bypass", "--float", "long.wav", "out.wav" };
+    const juce::StringArray renderWithState { "--force", "--bypass", "--float", "--state-out", "state.bin", "long.wav", "out.wav" };
+    const struct
+    {
+        int signal;
+        const char* name;
+        juce::StringArray arguments;
+        juce::File watched;
+        const char* sendAt;   // when a hidden name starting so appears there; none: once the render shows progress
+    } cases[] = {
+        { SIGINT, "SIGINT", renderWithState, folder, ".out.wav." },
+        { SIGTERM, "SIGTERM", render, folder, ".out.wav." },
+        { SIGHUP, "SIGHUP", renderWithState, folder, ".out.wav." },
+        { SIGTERM, "SIGTERM", { "--force", "--bypass", "--progress", "long.wav", "out.wav" }, folder, nullptr },
+        // The demo's first files are written by then.
+        { SIGINT, "SIGINT", { "--force", "--demo", "demo" }, demo, ".demo-rozaz-0.50.wav." },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.name) + " at " + (c.sendAt != nullptr ? c.sendAt : "progress") + ": "
+                      + c.arguments.joinIntoString (" "));
+        for (const auto& file : olds)
+            ASSERT_TRUE (file.replaceWithText ("old " + file.getFileName()));
+        const auto names = allNamesIn (folder), demoNames = allNamesIn (demo);
+
+        bool sent = false;
+        const auto run = runHost (c.arguments, folder, 120000, [&] (pid_t pid, const juce::String& output) {
+            if (sent)
+                return;
+            if (c.sendAt == nullptr)
+                sent = output.contains ("%");
+            else
+                for (const auto& name : allNamesIn (c.watched))
+                    sent = sent || (name.startsWith (c.sendAt) && name.endsWith (".partial"));
+            if (sent)
+                kill (pid, c.signal);
+        });
+        ASSERT_TRUE (sent) << run.output;
+        EXPECT_EQ (run.exitCode, 128 + c.signal) << run.output;
+        // One line of the program's own, the last (the demo's table and the progress bar come before).
+        const auto said = "dravik-offline: interrupted (" + juce::String (c.name) + "); nothing was replaced\n";
+        EXPECT_TRUE (run.output == said || run.output.endsWith ("\n" + said)) << run.output;
+        EXPECT_EQ (run.output.indexOf ("dravik-offline:"), run.output.lastIndexOf ("dravik-offline:")) << run.output;
+        // Stopped where it was: the render did not run on to its end first.
+        EXPECT_FALSE (run.output.contains ("100%")) << run.output;
+        for (const auto& file : olds)
+            EXPECT_EQ (file.loadFileAsString(), "old " + file.getFileName());
+        EXPECT_EQ (allNamesIn (folder).joinIntoString (" "), names.joinIntoString (" "));
+        EXPECT_EQ (allNamesIn (demo).joinIntoString (" "), demoNames.joinIntoString (" "));
+    }
 }
 
 namespace

@@ -92,6 +92,15 @@ bool removeTestFolder (const juce::File& folder)
     return remove (folder.getFullPathName().toStdString());
 }
 
+juce::StringArray allNamesIn (const juce::File& folder)
+{
+    juce::StringArray names;
+    for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+        names.add (f.getFileName());
+    names.sort (false);
+    return names;
+}
+
 juce::File artefactFolder()
 {
    #ifdef DRAVIK_TEST_ARTEFACTS

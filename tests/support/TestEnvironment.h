@@ -12,6 +12,9 @@ juce::File testConfigHome();
 // read-only too. Links are removed, never followed. False when anything is left.
 bool removeTestFolder (const juce::File& folder);
 
+// Every name in a folder, sorted, hidden ones too: temporary files and backups are hidden.
+juce::StringArray allNamesIn (const juce::File& folder);
+
 // Where tests leave files for a person to look at (rendered images); not in the source tree.
 juce::File artefactFolder();
 
