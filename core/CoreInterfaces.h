@@ -42,6 +42,10 @@ public:
     // reopened editor carries on with the same snapshot; not a parameter, not in any state.
     virtual bool isBStateActive() = 0;
     virtual void setBStateActive (bool bIsActive) = 0;
+    // Called on the message thread before every undo and redo: puts a state a host restored on
+    // another thread into the tree, so that no undo brings back values from before it. False while
+    // such a restore still runs: the undo or redo is skipped, as that restore ends the history.
+    virtual bool bringTreeUpToDate() { return true; }
 };
 
 // A product tells the core what it is through its factory.

@@ -837,7 +837,7 @@ void PluginCore::handlePresetLoad (juce::XmlElement* element, bool fromHost)
 void PluginCore::loadOffTreeThread (juce::XmlElement& element, bool fromHost)
 {
     static const juce::Identifier paramType ("PARAM"), idKey ("id"), valueKey ("value");
-    const std::lock_guard<std::mutex> loading (offThreadLoadLock);
+    std::unique_lock<std::mutex> loading (offThreadLoadLock);
 
     if (auto* stored = findParametersChild (element))
     {
@@ -907,12 +907,8 @@ void PluginCore::loadOffTreeThread (juce::XmlElement& element, bool fromHost)
 
         takeFiniteValues();
 
-        {
-            const std::lock_guard<std::mutex> lock (shapeLock);
-            pendingState = loaded;
-        }
-
-        pendingApplier->triggerAsyncUpdate();
+        const std::lock_guard<std::mutex> lock (shapeLock);
+        pendingState = loaded;
     }
 
     if (fromHost)
@@ -922,20 +918,26 @@ void PluginCore::loadOffTreeThread (juce::XmlElement& element, bool fromHost)
         if (location.isNotEmpty())
             presetManager.setPresetPath (location);
     }
+
+    // Posted only once the lock is free: the message thread, finding it taken, waits for this
+    // post rather than trying again. Also after a load that left nothing pending, as an earlier
+    // load's state may be waiting behind a try that failed during this one.
+    loading.unlock();
+    pendingApplier->triggerAsyncUpdate();
 }
 
-void PluginCore::applyPendingState()
+bool PluginCore::bringTreeUpToDate() { return applyPendingState(); }
+
+bool PluginCore::applyPendingState()
 {
     static const juce::Identifier idKey ("id"), valueKey ("value");
 
-    // The message thread never waits for a load on another thread: it comes back later.
+    // The message thread never waits for a load on another thread, nor tries again: that load
+    // posts this once it ends.
     std::unique_lock<std::mutex> loading (offThreadLoadLock, std::try_to_lock);
 
     if (! loading.owns_lock())
-    {
-        pendingApplier->triggerAsyncUpdate();
-        return;
-    }
+        return false;
 
     juce::ValueTree next;
 
@@ -943,7 +945,7 @@ void PluginCore::applyPendingState()
         const std::lock_guard<std::mutex> lock (shapeLock);
 
         if (! pendingState.isValid())
-            return;
+            return true;
 
         next = pendingState.createCopy();
     }
@@ -969,5 +971,6 @@ void PluginCore::applyPendingState()
 
     const std::lock_guard<std::mutex> lock (shapeLock);
     pendingState = juce::ValueTree();
+    return true;
 }
 } // namespace korv

@@ -42,6 +42,7 @@ public:
     void handlePresetSave (juce::XmlElement* element, bool withLocation) override;
     bool isBStateActive() override { return bStateActive; }
     void setBStateActive (bool bIsActive) override { bStateActive = bIsActive; }
+    bool bringTreeUpToDate() override;
 
     // Index of the GUI-size choice for a saved size in percent (past the last choice: the last).
     static int guiSizeIndexForPercent (double savedPercent);
@@ -115,13 +116,15 @@ private:
     std::vector<std::pair<juce::String, bool>> shape; // the tree's children in order: ID, holds a value
     juce::ValueTree pendingState;
     // Loads off the message thread one at a time, never while the message thread puts one in place.
+    // The message thread only tries it; a load posts the PendingApplier after releasing it.
     std::mutex offThreadLoadLock;
     std::unique_ptr<TreeShape> treeShape;
     std::unique_ptr<PendingApplier> pendingApplier;
 
     static bool isTreeThread();
     void loadOffTreeThread (juce::XmlElement& element, bool fromHost);
-    void applyPendingState();
+    // False while a load on another thread holds offThreadLoadLock: nothing was put in place.
+    bool applyPendingState();
     juce::ValueTree savedParametersOffTreeThread();
 
     // Held values of the global parameters, looked up once here rather than by ID every block.

@@ -208,22 +208,32 @@ void Toolbar::resized()
 
 void Toolbar::buttonClicked (juce::Button* button)
 {
-    auto* undoManager = core->getParameterTree().undoManager;
-
     if (button == &previousArrow || button == &nextArrow)
     {
         presetManager->stepToNextPreset (button == &previousArrow ? StepDirection::previous : StepDirection::next);
         showPresetName();
     }
-    else if ((button == &undoButton || button == &redoButton) && undoManager != nullptr)
+    else if (button == &undoButton || button == &redoButton)
     {
-        if (button == &undoButton)
-            undoManager->undo();
-        else
-            undoManager->redo();
-
-        updateUndoStatus();
+        undoOrRedo (button == &redoButton);
     }
+}
+
+void Toolbar::undoOrRedo (bool redo)
+{
+    auto* undoManager = core->getParameterTree().undoManager;
+
+    // A state a host restored on another thread goes into the tree first: the history from before
+    // it must not be undone into the restored values.
+    if (undoManager != nullptr && core->bringTreeUpToDate())
+    {
+        if (redo)
+            undoManager->redo();
+        else
+            undoManager->undo();
+    }
+
+    updateUndoStatus();
 }
 
 void Toolbar::comboBoxChanged (juce::ComboBox* box)
@@ -295,16 +305,10 @@ void Toolbar::selectCurrentSize()
 void Toolbar::settingsChanged (int id)
 {
     auto& preferences = core->getPreferenceManager();
-    auto* undoManager = core->getParameterTree().undoManager;
 
-    if ((id == undoId || id == redoId) && undoManager != nullptr)
+    if (id == undoId || id == redoId)
     {
-        if (id == undoId)
-            undoManager->undo();
-        else
-            undoManager->redo();
-
-        updateUndoStatus();
+        undoOrRedo (id == redoId);
     }
     else if (id == tooltipsId)
     {

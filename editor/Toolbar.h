@@ -117,6 +117,7 @@ private:
 
     void switchAB();
     void copyAB();
+    void undoOrRedo (bool redo);
     void settingsChanged (int id);
     void presetChanged (int id);
     void runAboutPage();

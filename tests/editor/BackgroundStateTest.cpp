@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
+#include <functional>
 #include <map>
 #include <thread>
 
@@ -70,6 +72,45 @@ struct OffThreadTreeChanges : juce::ValueTree::Listener
 
     juce::ValueTree& tree;
     std::atomic<int> count { 0 };
+};
+
+// Sets a parameter through the tree, as one undo step.
+void setInTree (korv::IPluginCore& core, const juce::String& id, float value)
+{
+    auto& tree = core.getParameterTree();
+    tree.undoManager->beginNewTransaction();
+    tree.state.getChildWithProperty ("id", id).setProperty ("value", value, tree.undoManager);
+}
+
+float treeValue (korv::IPluginCore& core, const juce::String& id)
+{
+    return core.getParameterTree().state.getChildWithProperty ("id", id).getProperty ("value");
+}
+
+double threadCpuSeconds()
+{
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double) now.tv_sec + (double) now.tv_nsec * 1.0e-9;
+}
+
+// A host whose parameter callback is slow: the first call after arming returns only once released
+// (or after 5 s).
+struct SlowHost : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override
+    {
+        if (armed.exchange (false))
+        {
+            waiting = true;
+            released.wait (5000);
+        }
+    }
+
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    std::atomic<bool> armed { false }, waiting { false };
+    juce::WaitableEvent released;
 };
 
 juce::AudioBuffer<float> process (DravikAudioProcessor& processor, int blocks)
@@ -224,4 +265,123 @@ TEST (BackgroundState, LoadsOnAnotherThreadWithTheEditorOpenMeterAndAutomationRu
     EXPECT_EQ (valuesLoadedFrom (saved), valuesLoadedFrom (chunks[0]));
     EXPECT_EQ (rawValues (processor), valuesLoadedFrom (chunks[0]));
     EXPECT_FALSE (undo.canUndo());
+}
+
+TEST (BackgroundState, UndoOrRedoBeforeTheMessageThreadTookABackgroundLoadLeavesTheLoadInForce)
+{
+    // The product's editor shows no undo and redo arrows: they are checked on a core whose
+    // product shows them.
+    ASSERT_FALSE (DravikAudioProcessor().core.getPluginCapabilities().hasPresetBar);
+
+    struct Case
+    {
+        const char* name;
+        bool arrows, redo;
+    };
+
+    const auto chunk = stateWith ({ { kParameter_DravRozaz, 0.7f } });
+    const auto restored = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
+    ASSERT_NE (restored, nullptr);
+
+    for (const auto& c : { Case { "menu undo", false, false }, Case { "menu redo", false, true },
+                           Case { "undo arrow", true, false }, Case { "redo arrow", true, true } })
+    {
+        SCOPED_TRACE (c.name);
+        EditorFixture plugin;
+        CoreOnly presetBarCore (true);
+        std::unique_ptr<DravikAudioProcessorEditor> editor;
+        std::unique_ptr<korv::Toolbar> ownToolbar;
+        korv::IPluginCore* core = &plugin.processor.core;
+        std::function<void()> restore = [&] { plugin.processor.setStateInformation (chunk.getData(), (int) chunk.getSize()); };
+
+        if (c.arrows)
+        {
+            core = &presetBarCore.core;
+            ownToolbar = std::make_unique<korv::Toolbar> (*core, 383, 444);
+            restore = [&] { core->loadState (restored.get(), true); };
+        }
+        else
+        {
+            editor = plugin.open();
+        }
+
+        auto& toolbar = c.arrows ? *ownToolbar : editor->panel.toolbar;
+        auto& undo = *core->getParameterTree().undoManager;
+        pump (50);
+
+        setInTree (*core, kParameter_DravRozaz, 0.9f);
+        setInTree (*core, kParameter_DravRozaz, 0.4f);
+        if (c.redo)
+            undo.undo();
+        ASSERT_TRUE (c.redo ? undo.canRedo() : undo.canUndo());
+
+        std::thread host (restore);
+        host.join();
+        ASSERT_EQ (raw (*core, kParameter_DravRozaz), 0.7f);
+
+        // Handled at once, before the message loop runs again.
+        if (c.arrows)
+            toolbar.buttonClicked (c.redo ? &toolbar.redoButton : &toolbar.undoButton);
+        else
+            toolbar.settingsBox.setSelectedId (c.redo ? korv::Toolbar::redoId : korv::Toolbar::undoId, juce::sendNotificationSync);
+
+        EXPECT_EQ (raw (*core, kParameter_DravRozaz), 0.7f);
+        EXPECT_FALSE (undo.canUndo());
+        EXPECT_FALSE (undo.canRedo());
+
+        pump (100);
+        EXPECT_EQ (raw (*core, kParameter_DravRozaz), 0.7f);
+        EXPECT_EQ (treeValue (*core, kParameter_DravRozaz), 0.7f);
+        EXPECT_FALSE (undo.canUndo());
+    }
+}
+
+TEST (BackgroundState, WhileALoadOnAnotherThreadWaitsForTheHostTheMessageThreadIdlesAndSkipsUndo)
+{
+    const auto first = stateWith ({ { kParameter_DravRozaz, 0.2f } });
+    const auto second = stateWith ({ { kParameter_DravRozaz, 0.7f } });
+
+    EditorFixture f;
+    auto& core = f.processor.core;
+    auto& undo = *core.getParameterTree().undoManager;
+    korv::Toolbar toolbar (core, 383, 444);
+    SlowHost host;
+    f.processor.addListener (&host);
+    pump (50);
+    setInTree (core, kParameter_DravRozaz, 0.9f);
+
+    // A load leaves its tree for the message thread; the next one is held up by the host while
+    // the message thread comes to put the first in place.
+    std::thread ([&] { f.processor.setStateInformation (first.getData(), (int) first.getSize()); }).join();
+    host.armed = true;
+    std::thread loader ([&] { f.processor.setStateInformation (second.getData(), (int) second.getSize()); });
+
+    while (! host.waiting)
+        std::this_thread::yield();
+
+    // Waiting idle costs this loop's own polling, a few per cent; retrying burns far more.
+    const auto cpuStart = threadCpuSeconds();
+    const auto wallStart = juce::Time::getMillisecondCounterHiRes();
+    while (juce::Time::getMillisecondCounterHiRes() - wallStart < 300.0)
+        pump (10);
+    const auto cpu = threadCpuSeconds() - cpuStart;
+    const auto wall = (juce::Time::getMillisecondCounterHiRes() - wallStart) / 1000.0;
+    EXPECT_LT (cpu, wall / 5.0) << "message thread CPU " << cpu << " s in " << wall << " s";
+
+    // An undo meanwhile is skipped, not waited for: the load ends the history anyway.
+    const auto undoStart = juce::Time::getMillisecondCounterHiRes();
+    toolbar.settingsBox.setSelectedId (korv::Toolbar::undoId, juce::sendNotificationSync);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - undoStart, 100.0);
+    EXPECT_EQ (raw (core, kParameter_DravRozaz), 0.7f);
+    EXPECT_TRUE (undo.canUndo());
+
+    host.released.signal();
+    loader.join();
+
+    // The load posts its tree when it ends: the loop puts it in place, ending the history.
+    pump (100);
+    EXPECT_EQ (raw (core, kParameter_DravRozaz), 0.7f);
+    EXPECT_EQ (treeValue (core, kParameter_DravRozaz), 0.7f);
+    EXPECT_FALSE (undo.canUndo());
+    f.processor.removeListener (&host);
 }
