@@ -78,11 +78,8 @@ public:
 
         ++p;
 
-        if (p == end || ! isNameChar (*p))
+        if (! elementName())
             return false;
-
-        while (p < end && isNameChar (*p))
-            ++p;
 
         for (;;)
         {
@@ -90,30 +87,13 @@ public:
                 ++p;
 
             const auto* nameStart = p;
+            const char* nameEnd = nullptr;
+            char quote = 0;
 
-            while (p < end && isNameChar (*p))
-                ++p;
-
-            const auto nameLength = (size_t) (p - nameStart);
-
-            if (nameLength == 0)
+            if (! attributeUpToValue (nameEnd, quote))
                 return false; // The tag's end, or something no attribute starts with.
 
-            while (p < end && isSpace (*p))
-                ++p;
-
-            if (p == end || *p != '=')
-                return false;
-
-            ++p;
-
-            while (p < end && isSpace (*p))
-                ++p;
-
-            if (p == end || (*p != '"' && *p != '\''))
-                return false;
-
-            const char quote = *p++;
+            const auto nameLength = (size_t) (nameEnd - nameStart);
             const auto* closing = static_cast<const char*> (std::memchr (p, quote, (size_t) (end - p)));
 
             if (closing == nullptr)
@@ -226,6 +206,45 @@ private:
         }
     }
 
+    // An element's name, from its first character.
+    bool elementName()
+    {
+        if (p == end || ! isNameChar (*p))
+            return false;
+
+        while (p < end && isNameChar (*p))
+            ++p;
+
+        return true;
+    }
+
+    // An attribute's name, '=' and opening quote, from the name's first character; leaves p at
+    // the value's first byte.
+    bool attributeUpToValue (const char*& nameEnd, char& quote)
+    {
+        if (! elementName())
+            return false;
+
+        nameEnd = p;
+
+        while (p < end && isSpace (*p))
+            ++p;
+
+        if (p == end || *p != '=')
+            return false;
+
+        ++p;
+
+        while (p < end && isSpace (*p))
+            ++p;
+
+        if (p == end || (*p != '"' && *p != '\''))
+            return false;
+
+        quote = *p++;
+        return true;
+    }
+
     // The predefined entities and numeric references to a character; JUCE would expand anything
     // else from a document type or read on past the next ';'.
     bool entity()
@@ -274,11 +293,8 @@ private:
     // After the '<' of a start tag: the name, then attributes with quoted values, up to '>' or '/>'.
     bool startTag (bool& empty)
     {
-        if (p == end || ! isNameChar (*p))
+        if (! elementName())
             return false;
-
-        while (p < end && isNameChar (*p))
-            ++p;
 
         for (;;)
         {
@@ -305,27 +321,12 @@ private:
                 return true;
             }
 
-            if (! isNameChar (*p))
+            const char* nameEnd = nullptr;
+            char quote = 0;
+
+            if (! attributeUpToValue (nameEnd, quote))
                 return false;
 
-            while (p < end && isNameChar (*p))
-                ++p;
-
-            while (p < end && isSpace (*p))
-                ++p;
-
-            if (p == end || *p != '=')
-                return false;
-
-            ++p;
-
-            while (p < end && isSpace (*p))
-                ++p;
-
-            if (p == end || (*p != '"' && *p != '\''))
-                return false;
-
-            const char quote = *p++;
             const auto* valueStart = p;
             juce::uint64 entities = 0;
 

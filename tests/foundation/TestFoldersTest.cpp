@@ -4,32 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 using namespace dravik::test;
 
 namespace
 {
-bool makeSocket (const juce::File& file)
-{
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    const auto path = file.getFullPathName();
-    if (size_t (path.getNumBytesAsUTF8()) >= sizeof (address.sun_path))
-        return false;
-    std::strcpy (address.sun_path, path.toRawUTF8());
-    const int fd = ::socket (AF_UNIX, SOCK_STREAM, 0);
-    const bool bound = fd >= 0 && ::bind (fd, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) == 0;
-    if (fd >= 0)
-        ::close (fd);
-    return bound;
-}
-
 mode_t modeOf (const juce::File& file)
 {
     struct stat info {};

@@ -17,16 +17,13 @@
 #include <map>
 #include <optional>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mount.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -1107,19 +1104,6 @@ bool linkTo (const juce::File& file, const std::function<bool (const juce::File&
 
 TEST (OfflineHost, FoldersFifosAndSocketsAreNeverReplaced)
 {
-    const auto makeSocket = [] (const juce::File& file) {
-        sockaddr_un address {};
-        address.sun_family = AF_UNIX;
-        const auto path = file.getFullPathName();
-        if (size_t (path.getNumBytesAsUTF8()) >= sizeof (address.sun_path))
-            return false;
-        std::strcpy (address.sun_path, path.toRawUTF8());
-        const int fd = ::socket (AF_UNIX, SOCK_STREAM, 0);
-        const bool bound = fd >= 0 && ::bind (fd, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) == 0;
-        if (fd >= 0)
-            ::close (fd);
-        return bound;
-    };
     const auto makeFolder = [] (const juce::File& file) { return file.createDirectory().wasOk(); };
 
     const SpecialKind kinds[] = {
@@ -1505,24 +1489,6 @@ TEST (OfflineHost, ASignalReplacesNothingAndLeavesNoTemporaryFile)
         EXPECT_EQ (allNamesIn (demo).joinIntoString (" "), demoNames.joinIntoString (" "));
     }
 }
-
-namespace
-{
-// Every name in a folder, as bytes, hidden ones too.
-std::vector<std::string> rawNamesIn (const std::string& folder)
-{
-    std::vector<std::string> names;
-    if (DIR* entries = ::opendir (folder.c_str()))
-    {
-        while (const auto* entry = ::readdir (entries))
-            if (std::strcmp (entry->d_name, ".") != 0 && std::strcmp (entry->d_name, "..") != 0)
-                names.emplace_back (entry->d_name);
-        ::closedir (entries);
-    }
-    std::sort (names.begin(), names.end());
-    return names;
-}
-} // namespace
 
 TEST (OfflineHost, ANameThatIsNotUtf8IsRefusedBeforeAnythingIsTouched)
 {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -12,7 +13,9 @@
 #include <vector>
 
 #include <dirent.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace dravik::test
@@ -76,16 +79,8 @@ bool removeTestFolder (const juce::File& folder)
 
         // A folder a test made read-only must not stop the clean-up.
         ::chmod (path.c_str(), (info.st_mode & 07777) | S_IRWXU);
-        std::vector<std::string> names;
-        if (DIR* entries = ::opendir (path.c_str()))
-        {
-            while (const auto* entry = ::readdir (entries))
-                if (std::strcmp (entry->d_name, ".") != 0 && std::strcmp (entry->d_name, "..") != 0)
-                    names.emplace_back (entry->d_name);
-            ::closedir (entries);
-        }
         bool removed = true;
-        for (const auto& name : names)
+        for (const auto& name : rawNamesIn (path))
             removed = remove (path + "/" + name) && removed;
         return ::rmdir (path.c_str()) == 0 && removed;
     };
@@ -99,6 +94,35 @@ juce::StringArray allNamesIn (const juce::File& folder)
         names.add (f.getFileName());
     names.sort (false);
     return names;
+}
+
+std::vector<std::string> rawNamesIn (const std::string& folder)
+{
+    std::vector<std::string> names;
+    if (DIR* entries = ::opendir (folder.c_str()))
+    {
+        while (const auto* entry = ::readdir (entries))
+            if (std::strcmp (entry->d_name, ".") != 0 && std::strcmp (entry->d_name, "..") != 0)
+                names.emplace_back (entry->d_name);
+        ::closedir (entries);
+    }
+    std::sort (names.begin(), names.end());
+    return names;
+}
+
+bool makeSocket (const juce::File& file)
+{
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const auto path = file.getFullPathName();
+    if (size_t (path.getNumBytesAsUTF8()) >= sizeof (address.sun_path))
+        return false;
+    std::strcpy (address.sun_path, path.toRawUTF8());
+    const int fd = ::socket (AF_UNIX, SOCK_STREAM, 0);
+    const bool bound = fd >= 0 && ::bind (fd, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) == 0;
+    if (fd >= 0)
+        ::close (fd);
+    return bound;
 }
 
 juce::File artefactFolder()

@@ -2,6 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <string>
+#include <vector>
+
 namespace dravik::test
 {
 // The fresh folder that HOME and XDG_CONFIG_HOME point into for the running test.
@@ -14,6 +17,12 @@ bool removeTestFolder (const juce::File& folder);
 
 // Every name in a folder, sorted, hidden ones too: temporary files and backups are hidden.
 juce::StringArray allNamesIn (const juce::File& folder);
+
+// The same as bytes, for names that are no valid text (JUCE's strings would change them).
+std::vector<std::string> rawNamesIn (const std::string& folder);
+
+// Leaves a socket at the file's place (as a program that quit without removing its own would).
+bool makeSocket (const juce::File& file);
 
 // Where tests leave files for a person to look at (rendered images); not in the source tree.
 juce::File artefactFolder();
