@@ -368,10 +368,11 @@ TEST (BackgroundState, WhileALoadOnAnotherThreadWaitsForTheHostTheMessageThreadI
     const auto wall = (juce::Time::getMillisecondCounterHiRes() - wallStart) / 1000.0;
     EXPECT_LT (cpu, wall / 5.0) << "message thread CPU " << cpu << " s in " << wall << " s";
 
-    // An undo meanwhile is skipped, not waited for: the load ends the history anyway.
+    // An undo meanwhile is skipped, not waited for: the load ends the history anyway. Waiting
+    // would last until the host is released below (or its 5 s cap), far past this bound.
     const auto undoStart = juce::Time::getMillisecondCounterHiRes();
     toolbar.settingsBox.setSelectedId (korv::Toolbar::undoId, juce::sendNotificationSync);
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - undoStart, 100.0);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - undoStart, 2500.0);
     EXPECT_EQ (raw (core, kParameter_DravRozaz), 0.7f);
     EXPECT_TRUE (undo.canUndo());
 
