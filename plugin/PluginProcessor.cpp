@@ -1,12 +1,10 @@
 #include "plugin/PluginProcessor.h"
 
 #include "about/GUIAboutPage.h"
-#include "core/OutsideXml.h"
+#include "core/StateEnvelope.h"
 #include "editor/PluginEditor.h"
 #include "editor/Toolbar.h"
 #include "modules/DravikFreeModule.h"
-
-#include <cstring>
 
 DravikAudioProcessor::DravikAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
@@ -118,20 +116,10 @@ void DravikAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 void DravikAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     // Anything but a well-formed envelope around a state that passes the outside-XML checks
-    // restores nothing. The envelope is read here rather than by JUCE, whose reader would take
-    // the text with no checks at all.
-    std::unique_ptr<juce::XmlElement> element;
-
-    if (data != nullptr && sizeInBytes > 8 && std::memcmp (data, "VC2!", 4) == 0)
-    {
-        const auto* bytes = static_cast<const char*> (data);
-        const auto storedLength = juce::ByteOrder::littleEndianInt (bytes + 4);
-
-        if (storedLength > 0)
-            element = korv::parseStateXml (bytes + 8, juce::jmin ((size_t) storedLength, (size_t) sizeInBytes - 8));
-    }
-
-    core.handlePresetLoad (element.get(), true);
+    // restores nothing. The envelope is read by our own reader rather than by JUCE's, which would
+    // take the text with no checks at all.
+    const auto state = korv::readState (data, sizeInBytes > 0 ? (size_t) sizeInBytes : 0);
+    core.handlePresetLoad (state.xml.get(), true);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -6,7 +6,8 @@
 #include "host/offline/OutsideFile.h"
 #include "host/offline/WavFile.h"
 
-#include "core/OutsideXml.h"
+#include "core/GlobalIds.h"
+#include "core/StateEnvelope.h"
 #include "platform/RegularFile.h"
 
 #include <algorithm>
@@ -21,36 +22,43 @@ namespace korv::offline
 {
 namespace
 {
-// A state chunk is the plug-in's XML in JUCE's binary envelope: a four-byte mark, the text's
-// length, the text.
-constexpr size_t stateMarkBytes = 4;
-constexpr size_t stateEnvelopeBytes = 8;
-constexpr size_t maxStateBytes = stateEnvelopeBytes + korv::maxOutsideXmlBytes;
-
 // Two typing slips at most, and no more than one in three of the name's letters.
 constexpr int maxSuggestionDistance = 2;
 
 // Silence fed before the input, several times the longest ramp the plug-in runs from a prepare.
 constexpr double preRollSeconds = 0.1;
 
-// Read with the checks for XML from outside, as the plug-in reads a state.
-std::unique_ptr<juce::XmlElement> xmlOfState (const juce::MemoryBlock& chunk)
+// Why a state file gives the plug-in nothing to restore, in the user's words.
+std::string whyNoState (korv::StateProblem problem)
 {
-    if (chunk.getSize() <= stateEnvelopeBytes)
-        return {};
-    return korv::parseStateXml (static_cast<const char*> (chunk.getData()) + stateEnvelopeBytes,
-                                chunk.getSize() - stateEnvelopeBytes);
+    switch (problem)
+    {
+        case korv::StateProblem::noText:
+            return " is no state of this plug-in: the text length stored in its first bytes is 0";
+        case korv::StateProblem::lengthCutsText:
+            return " cannot be restored: its text no longer matches the length stored in its first bytes, as after "
+                   "editing it by hand (the plug-in would read it cut short)";
+        case korv::StateProblem::unreadable:
+            return " is no state of this plug-in: its text is damaged or not the plug-in's";
+        case korv::StateProblem::none:
+        case korv::StateProblem::notAState:
+            break;
+    }
+    return " is no state of this plug-in";
 }
 
-// The same envelope around XML of the same root element.
-bool isSameKindOfState (const juce::MemoryBlock& chunk, const juce::MemoryBlock& own)
+// How many settings a state holds for the plug-in's parameters: entries of its parameters
+// element that name one. An entry without a readable value stands for the parameter's default;
+// a parameter without an entry is left as it is.
+int countSettings (const juce::XmlElement& state, aax::IPluginInstance& instance)
 {
-    if (chunk.getSize() <= stateEnvelopeBytes || own.getSize() <= stateEnvelopeBytes
-        || std::memcmp (chunk.getData(), own.getData(), stateMarkBytes) != 0)
-        return false;
-    const auto xml = xmlOfState (chunk);
-    const auto ownXml = xmlOfState (own);
-    return xml != nullptr && ownXml != nullptr && xml->getTagName() == ownXml->getTagName();
+    int count = 0;
+    for (auto* parameters : state.getChildIterator())
+        if (parameters->getTagName().equalsIgnoreCase (kParameterTreeId))
+            for (auto* entry : parameters->getChildIterator())
+                if (instance.findParameter (entry->getStringAttribute ("id").toRawUTF8()) >= 0)
+                    ++count;
+    return count;
 }
 } // namespace
 
@@ -62,9 +70,9 @@ bool readStateFile (const juce::File& file, juce::MemoryBlock& chunk, std::strin
     };
     if (const auto problem = whyNotARegularFile (file))
         return cannot (*problem);
-    if (file.getSize() > juce::int64 (maxStateBytes))
-        return cannot ("is larger than any state (more than " + std::to_string (maxStateBytes) + " bytes)");
-    if (! platform::readRegularFile (file, maxStateBytes, chunk))
+    if (file.getSize() > juce::int64 (korv::maxStateBytes))
+        return cannot ("is larger than any state (more than " + std::to_string (korv::maxStateBytes) + " bytes)");
+    if (! platform::readRegularFile (file, korv::maxStateBytes, chunk))
         return cannot ("cannot be read");
     if (chunk.isEmpty())
         return cannot ("is empty");
@@ -205,6 +213,16 @@ bool OfflineSession::loadState (const juce::MemoryBlock& chunk, const juce::File
                                 std::string& note)
 {
     const auto path = file.getFullPathName().toStdString();
+
+    // Read as the plug-in reads it: what it would refuse is named here rather than left to
+    // change nothing.
+    const auto state = korv::readState (chunk.getData(), chunk.getSize());
+    if (state.xml == nullptr)
+    {
+        error = "the state file " + path + whyNoState (state.problem);
+        return false;
+    }
+
     auto values = [this] {
         std::vector<double> result (size_t (pluginInstance->numParameters()), 0.0);
         for (size_t i = 0; i < result.size(); ++i)
@@ -228,12 +246,16 @@ bool OfflineSession::loadState (const juce::MemoryBlock& chunk, const juce::File
 
     // Nothing changed: a state like the plug-in's own (one at the defaults, say) is still a
     // state; anything else was not one.
-    if (! isSameKindOfState (chunk, own))
+    const auto ownState = korv::readState (own.getData(), own.getSize());
+    if (ownState.xml == nullptr || state.xml->getTagName() != ownState.xml->getTagName())
     {
         error = "the state file " + path + " is no state of this plug-in";
         return false;
     }
-    note = "the state file " + path + " changes no parameter (its settings are the defaults)";
+    // The instance is fresh, so what it holds now are the defaults.
+    note = "the state file " + path + " changes no parameter"
+         + (countSettings (*state.xml, *pluginInstance) == 0 ? ": it holds no parameter settings"
+                                                             : ": its settings are the defaults");
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <map>
 #include <optional>
 
@@ -240,6 +241,18 @@ std::vector<juce::String> lines (const juce::String& text)
     for (const auto& line : juce::StringArray::fromLines (text.trimEnd()))
         result.push_back (line);
     return result;
+}
+
+// The largest sample difference between two renders; infinite when their shapes differ.
+float maxDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+        return std::numeric_limits<float>::infinity();
+    float difference = 0.0f;
+    for (int ch = 0; ch < a.getNumChannels(); ++ch)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            difference = juce::jmax (difference, std::abs (a.getSample (ch, i) - b.getSample (ch, i)));
+    return difference;
 }
 
 juce::StringArray fileNamesIn (const juce::File& folder)
@@ -596,6 +609,102 @@ TEST (OfflineHost, AStateOfThisPlugInIsTakenWhateverItHolds)
     EXPECT_EQ (run.exitCode, 1);
     EXPECT_TRUE (run.output.contains ("other.bin is no state of this plug-in")) << run.output;
     EXPECT_FALSE (folder.getChildFile ("c.wav").exists());
+}
+
+TEST (OfflineHost, AStateFileIsReadAsThePlugInReadsIt)
+{
+    // A saved state edited by hand keeps its stored text length: the plug-in reads at most that
+    // much, so a longer text is cut and refused, while a shorter one is read whole. The program
+    // says so rather than rendering at the defaults.
+    const auto folder = testHome();
+    writeWav (folder.getChildFile ("in.wav"), noise (2, 2000), 48000.0, 32);
+    ASSERT_EQ (runHost ({ "--set", "DravRozaz=0.8", "--state-out", "saved.bin", "in.wav", "at-0.8.wav" }, folder).exitCode, 0);
+    ASSERT_EQ (runHost ({ "--set", "DravRozaz=0.85", "in.wav", "at-0.85.wav" }, folder).exitCode, 0);
+    ASSERT_EQ (runHost ({ "in.wav", "defaults.wav" }, folder).exitCode, 0);
+    ASSERT_EQ (runHost ({ "--state-out", "defaults.bin", "in.wav", "unused.wav" }, folder).exitCode, 0);
+
+    const auto textOf = [&] (const char* name) {
+        juce::MemoryBlock bytes;
+        folder.getChildFile (name).loadFileAsData (bytes);
+        return bytes.getSize() > 8 ? std::string (static_cast<const char*> (bytes.getData()) + 8) : std::string();
+    };
+    const auto saved = textOf ("saved.bin");
+    const auto storedLength = juce::uint32 (saved.size());
+    const auto withRozaz = [&] (const std::string& value) {
+        const auto at = saved.find ("value=\"", saved.find ("id=\"DravRozaz\""));
+        const auto from = at + 7;
+        return saved.substr (0, from) + value + saved.substr (saved.find ('"', from));
+    };
+    ASSERT_NE (saved.find ("id=\"DravRozaz\""), std::string::npos) << saved;
+    ASSERT_LT (withRozaz ("0.85").size(), saved.size()) << saved;   // the saved value is written out in full
+    const auto root = juce::parseXML (saved);
+    ASSERT_NE (root, nullptr);
+    const auto tag = root->getTagName().toStdString();
+    const auto noSettings = "<" + tag + "><Parameters/></" + tag + ">";
+    const auto atDefaults = textOf ("defaults.bin");
+    auto damaged = saved;
+    damaged[damaged.find ("<" + tag)] = '[';   // the same length, no longer XML
+
+    enum class Outcome { renders, refused, warns };
+    const struct
+    {
+        const char* name;
+        std::string text;
+        juce::uint32 storedLength;
+        Outcome outcome;
+        const char* expected;   // the render it equals, or what the one line says
+        const char* message = "";
+    } cases[] = {
+        { "as saved", saved, storedLength, Outcome::renders, "at-0.8.wav" },
+        { "a newline after the text", saved + std::string (1, '\0') + "\n", storedLength, Outcome::renders, "at-0.8.wav" },
+        { "a longer value typed in", withRozaz ("0.8500000000000000000000001"), storedLength, Outcome::refused,
+          "its text no longer matches the length stored in its first bytes, as after editing it by hand" },
+        { "a shorter value typed in", withRozaz ("0.85"), storedLength, Outcome::renders, "at-0.85.wav" },
+        { "a stored length past the end of the file", withRozaz ("0.85"), storedLength + 100000, Outcome::renders, "at-0.85.wav" },
+        { "a stored length of 0", saved, 0, Outcome::refused, "the text length stored in its first bytes is 0" },
+        { "damaged text", damaged, storedLength, Outcome::refused,
+          "is no state of this plug-in: its text is damaged or not the plug-in's" },
+        { "no settings", noSettings, juce::uint32 (noSettings.size()), Outcome::warns, "defaults.wav",
+          "changes no parameter: it holds no parameter settings" },
+        { "settings at the defaults", atDefaults, juce::uint32 (atDefaults.size()), Outcome::warns, "defaults.wav",
+          "changes no parameter: its settings are the defaults" },
+    };
+    const auto out = folder.getChildFile ("out.wav");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto bytes = stateChunk (c.text, c.storedLength);
+        bytes.push_back (0);   // as the plug-in ends its text
+        ASSERT_TRUE (folder.getChildFile ("state.bin").replaceWithData (bytes.data(), bytes.size()));
+        out.deleteFile();
+
+        const auto run = runHost ({ "--state-in", "state.bin", "in.wav", "out.wav" }, folder);
+        if (c.outcome == Outcome::refused)
+        {
+            EXPECT_EQ (run.exitCode, 1) << run.output;
+            EXPECT_EQ (lines (run.output).size(), 1u) << run.output;
+            EXPECT_TRUE (run.output.contains (folder.getChildFile ("state.bin").getFullPathName())) << run.output;
+            EXPECT_TRUE (run.output.contains (c.expected)) << run.output;
+            EXPECT_FALSE (out.exists());
+            continue;
+        }
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        if (c.outcome == Outcome::warns)
+        {
+            EXPECT_EQ (lines (run.output).size(), 1u) << run.output;
+            EXPECT_TRUE (run.output.contains (c.message)) << run.output;
+            // A state without values of its own says nothing about defaults.
+            if (juce::String (c.message).contains ("holds no"))
+            {
+                EXPECT_FALSE (run.output.contains ("default")) << run.output;
+            }
+        }
+        else
+        {
+            EXPECT_EQ (run.output, "") << run.output;
+        }
+        EXPECT_EQ (maxDifference (readWav (out).audio, readWav (folder.getChildFile (c.expected)).audio), 0.0f);
+    }
 }
 
 TEST (OfflineHost, AStateFileWhosePresetLocationAloneIsDamagedLoadsItsValues)
