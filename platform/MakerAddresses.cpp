@@ -1,8 +1,12 @@
 #include "platform/MakerAddresses.h"
 
-// The build passes both names to this file only.
+// The build passes these to this file only; the website is also the plug-in formats' own.
 #ifndef DRAVIK_MAKER_WEB_DOMAIN
  #error "DRAVIK_MAKER_WEB_DOMAIN must be defined by the build"
+#endif
+
+#ifndef DRAVIK_MAKER_WEBSITE
+ #error "DRAVIK_MAKER_WEBSITE must be defined by the build"
 #endif
 
 #ifndef DRAVIK_UPDATE_HOST
@@ -13,9 +17,9 @@ namespace korv::platform
 {
 juce::String makerWebDomain() { return DRAVIK_MAKER_WEB_DOMAIN; }
 
-juce::String makerWebsiteUrl() { return "https://" + makerWebDomain(); }
+juce::String makerWebsiteUrl() { return DRAVIK_MAKER_WEBSITE; }
 
-juce::String supportPageUrl() { return "https://" + makerWebDomain() + "/support/"; }
+juce::String supportPageUrl() { return makerWebsiteUrl() + "/support/"; }
 
 juce::String supportLinkText() { return makerWebDomain() + "/support"; }
 
