@@ -335,8 +335,10 @@ TEST (Processor, MalformedChunksRestoreNothing)
     auto zeroLength = chunk (good, 0);
     auto notXml = chunk ("this is not xml at all", 22);
     std::vector<char> tooShort (valid.begin(), valid.begin() + 8);
+    // Text that grew after saving, as a hand edit makes it: only the stored length is read.
+    auto grown = chunk (good, (juce::uint32) good.getNumBytesAsUTF8() - 5);
 
-    for (auto* bad : { &wrongMagic, &zeroLength, &notXml, &tooShort })
+    for (auto* bad : { &wrongMagic, &zeroLength, &notXml, &tooShort, &grown })
     {
         DravikAudioProcessor p;
         setRaw (p, "DravRozaz", 0.3f);
