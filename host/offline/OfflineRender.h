@@ -34,8 +34,9 @@ public:
     // Plain value as text ("0.8", or "on"/"off" for a switch), checked against the range. An
     // unknown ID is answered with the nearest known one.
     bool setParameter (const std::string& parameterId, const std::string& valueText, std::string& error);
-    // Restores a state chunk read from the file. A state of this plug-in is always taken; when
-    // it changes no parameter, `note` says so. Anything else that changes no parameter fails.
+    // Restores a state chunk read from the file. What the plug-in would not restore fails with
+    // the reason; a state of this plug-in is always taken, and when it changes no parameter,
+    // `note` says so. Anything else that changes no parameter fails.
     bool loadState (const juce::MemoryBlock& chunk, const juce::File& file, std::string& error, std::string& note);
     bool saveState (juce::MemoryBlock& chunk, std::string& error);
 

@@ -560,15 +560,9 @@ TEST (OfflineHost, StateFilesCarryTheSettings)
         const auto a = readWav (folder.getChildFile ("a.wav"));
         const auto b = readWav (folder.getChildFile ("b.wav"));
         ASSERT_EQ (a.audio.getNumSamples(), b.audio.getNumSamples());
-        float difference = 0.0f, fromInput = 0.0f;
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < a.audio.getNumSamples(); ++i)
-            {
-                difference = juce::jmax (difference, std::abs (a.audio.getSample (ch, i) - b.audio.getSample (ch, i)));
-                fromInput = juce::jmax (fromInput, std::abs (a.audio.getSample (ch, i) - input.getSample (ch, i)));
-            }
-        EXPECT_EQ (difference, 0.0f);
-        EXPECT_GT (fromInput, 0.01f);   // the settings, or the defaults, did something
+        ASSERT_EQ (a.audio.getNumSamples(), input.getNumSamples());
+        EXPECT_EQ (maxDifference (a.audio, b.audio), 0.0f);
+        EXPECT_GT (maxDifference (a.audio, input), 0.01f);   // the settings, or the defaults, did something
     }
 }
 
@@ -673,8 +667,7 @@ TEST (OfflineHost, AStateFileIsReadAsThePlugInReadsIt)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        auto bytes = stateChunk (c.text, c.storedLength);
-        bytes.push_back (0);   // as the plug-in ends its text
+        const auto bytes = savedStateChunk (c.text, c.storedLength);
         ASSERT_TRUE (folder.getChildFile ("state.bin").replaceWithData (bytes.data(), bytes.size()));
         out.deleteFile();
 
@@ -735,11 +728,7 @@ TEST (OfflineHost, AStateFileWhosePresetLocationAloneIsDamagedLoadsItsValues)
         EXPECT_EQ (run.exitCode, 0) << run.output;
         const auto got = readWav (out);
         EXPECT_EQ (got.audio.getNumSamples(), expected.audio.getNumSamples());
-        float difference = 0.0f;
-        for (int ch = 0; ch < got.audio.getNumChannels(); ++ch)
-            for (int i = 0; i < juce::jmin (got.audio.getNumSamples(), expected.audio.getNumSamples()); ++i)
-                difference = juce::jmax (difference, std::abs (got.audio.getSample (ch, i) - expected.audio.getSample (ch, i)));
-        EXPECT_EQ (difference, 0.0f);
+        EXPECT_EQ (maxDifference (got.audio, expected.audio), 0.0f);
     }
 
     // At the defaults nothing changes, and the program's own look at the state takes it too.

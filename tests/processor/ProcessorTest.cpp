@@ -1,5 +1,6 @@
 #include "plugin/PluginProcessor.h"
 #include "support/AllocationCounter.h"
+#include "support/StateChunks.h"
 #include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 
 namespace
 {
+using dravik::test::savedStateChunk;
 using Layout = juce::AudioProcessor::BusesLayout;
 
 void setRaw (DravikAudioProcessor& p, const juce::String& id, float raw)
@@ -47,17 +49,6 @@ float crestFactor (const juce::AudioBuffer<float>& b, int from)
 {
     const int n = b.getNumSamples() - from;
     return b.getMagnitude (0, from, n) / b.getRMSLevel (0, from, n);
-}
-
-std::vector<char> chunk (const juce::String& xml, juce::uint32 storedLength)
-{
-    std::vector<char> bytes { 'V', 'C', '2', '!' };
-    for (int i = 0; i < 4; ++i)
-        bytes.push_back ((char) ((storedLength >> (8 * i)) & 0xff));
-    const auto utf8 = xml.toStdString();
-    bytes.insert (bytes.end(), utf8.begin(), utf8.end());
-    bytes.push_back (0);
-    return bytes;
 }
 } // namespace
 
@@ -328,15 +319,15 @@ TEST (Processor, MalformedChunksRestoreNothing)
 {
     const juce::String good ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Dravik PresetLocation=\"/x.kv\"><Parameters>"
                              "<PARAM id=\"DravRozaz\" value=\"0.9\"/></Parameters></Dravik>");
-    auto valid = chunk (good, (juce::uint32) good.getNumBytesAsUTF8());
+    auto valid = savedStateChunk (good.toStdString(), (juce::uint32) good.getNumBytesAsUTF8());
 
     auto wrongMagic = valid;
     wrongMagic[0] = 'X';
-    auto zeroLength = chunk (good, 0);
-    auto notXml = chunk ("this is not xml at all", 22);
+    auto zeroLength = savedStateChunk (good.toStdString(), 0);
+    auto notXml = savedStateChunk ("this is not xml at all", 22);
     std::vector<char> tooShort (valid.begin(), valid.begin() + 8);
     // Text that grew after saving, as a hand edit makes it: only the stored length is read.
-    auto grown = chunk (good, (juce::uint32) good.getNumBytesAsUTF8() - 5);
+    auto grown = savedStateChunk (good.toStdString(), (juce::uint32) good.getNumBytesAsUTF8() - 5);
 
     for (auto* bad : { &wrongMagic, &zeroLength, &notXml, &tooShort, &grown })
     {
@@ -349,7 +340,7 @@ TEST (Processor, MalformedChunksRestoreNothing)
     }
 
     // A stored length beyond the data: only what is there is read.
-    auto longer = chunk (good, 100000);
+    auto longer = savedStateChunk (good.toStdString(), 100000);
     DravikAudioProcessor p;
     p.setStateInformation (longer.data(), (int) longer.size());
     EXPECT_FLOAT_EQ (raw (p, "DravRozaz"), 0.9f);

@@ -24,6 +24,14 @@ inline std::vector<char> stateChunk (const std::string& text, juce::uint32 store
 
 inline std::vector<char> stateChunk (const std::string& text) { return stateChunk (text, (juce::uint32) text.size()); }
 
+// The same with the zero byte that ends the text of a state the plug-in saves.
+inline std::vector<char> savedStateChunk (const std::string& text, juce::uint32 storedLength)
+{
+    auto bytes = stateChunk (text, storedLength);
+    bytes.push_back (0);
+    return bytes;
+}
+
 // Points HOME and XDG_CONFIG_HOME for the rest of the running test (and the programs it starts)
 // into a home folder whose name is an encoded surrogate (ED A0 80): bytes that are a file name but
 // no text.
